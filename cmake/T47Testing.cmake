@@ -1,0 +1,17 @@
+# t47_add_tests(LIBS <targets...> [LABELS <labels...>])
+# Every *_test.cpp in the calling folder becomes one GoogleTest executable linked with LIBS.
+# Tests are discovered when CTest runs, not at build time, so sanitizer builds stay quick.
+function(t47_add_tests)
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(src ${test_sources})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE t47_testmain ${ARG_LIBS})
+    set(props "")
+    if(ARG_LABELS)
+      set(props PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
+  endforeach()
+endfunction()
