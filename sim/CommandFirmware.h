@@ -1,0 +1,90 @@
+#pragma once
+// A generic device firmware that answers the whole command set over a memory model:
+// information block, settings by address, key table, key-to-LED map, key light mask, macro and
+// recoil (shoot) images, live light data and wireless status. It verifies checksums and keeps
+// every request it accepted, so tests can read back what the program wrote, byte for byte.
+
+#include "sim/SimNode.h"
+#include "transport/CommandPacket.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace t47::sim {
+
+/// The device's memories. Sizes are the simulated device's; writes past an end are refused.
+struct FirmwareMemory {
+    std::array<uint8_t, 34> info{};
+    std::vector<uint8_t> settings = std::vector<uint8_t>(4096, 0);
+    std::vector<uint8_t> keyTable = std::vector<uint8_t>(512, 0);
+    std::vector<uint8_t> keyLightMap = std::vector<uint8_t>(512 / 3, 0);
+    std::vector<uint8_t> keyLightMask = std::vector<uint8_t>(512, 0);
+    std::vector<uint8_t> macroImage;  ///< sized from info byte 6 × 128 when written
+    std::vector<uint8_t> shootImage = std::vector<uint8_t>(8192, 0);
+    std::vector<uint8_t> lightStream = std::vector<uint8_t>(1024, 0);
+    std::vector<uint8_t> wirelessStatus = std::vector<uint8_t>(64, 0);
+    bool hostLighting = false;
+    int openTransfers = 0;  ///< BeginTransfer minus EndTransfer
+};
+
+class CommandFirmware : public SimFirmware {
+public:
+    CommandFirmware();
+
+    std::vector<Report> OnOutputReport(const Report& report) override;
+
+    /// The answer to one request (report ID, echo, length, offset, status, data).
+    CommandPacket Answer(const CommandPacket& request);
+
+    /// Runs `edit` on the memory under the firmware's lock.
+    template <typename Edit> void EditMemory(Edit&& edit)
+    {
+        std::lock_guard lock(mutex_);
+        edit(memory_);
+    }
+    FirmwareMemory Memory() const;
+    /// Every request accepted so far, in order (checksum-valid ones only).
+    std::vector<CommandPacket> Requests() const;
+    void ClearRequests();
+    int ChecksumErrors() const { return checksumErrors_; }
+
+    /// A wireless device that sleeps does not answer its receiver.
+    void SetAsleep(bool asleep) { asleep_ = asleep; }
+    bool Asleep() const { return asleep_; }
+
+protected:
+    /// Hook for device kinds: called under the lock after a request changed memory.
+    virtual void AfterWrite(const CommandPacket& /*request*/, FirmwareMemory& /*memory*/) {}
+
+private:
+    static bool ReadRegion(const std::vector<uint8_t>& region, const CommandPacket& request, CommandPacket& answer);
+    static bool WriteRegion(std::vector<uint8_t>& region, const CommandPacket& request);
+    bool Handle(const CommandPacket& request, CommandPacket& answer);
+
+    mutable std::mutex mutex_;
+    FirmwareMemory memory_;
+    std::vector<CommandPacket> requests_;
+    std::atomic<int> checksumErrors_{0};
+    std::atomic<bool> asleep_{false};
+};
+
+/// A 2.4 GHz receiver: forwards every request to its wireless device and returns its answer,
+/// answers 0xAA in place of the echo while the device sleeps or is out of range, and answers
+/// the link query itself.
+class ReceiverFirmware : public SimFirmware {
+public:
+    explicit ReceiverFirmware(std::shared_ptr<CommandFirmware> device) : device_(std::move(device)) {}
+    std::vector<Report> OnOutputReport(const Report& report) override;
+    std::shared_ptr<CommandFirmware> Device() const { return device_; }
+
+private:
+    std::shared_ptr<CommandFirmware> device_;
+};
+
+/// The request bytes as an output report.
+Report ToReport(const CommandPacket& packet);
+
+} // namespace t47::sim

@@ -1,0 +1,342 @@
+#include "transport/CommandChannel.h"
+
+#include "transport/DebugLog.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace t47 {
+namespace {
+
+constexpr const char* kRequestTag = "命令";
+constexpr const char* kResponseTag = "返回";
+constexpr const char* kDroppedLightTag = "放弃灯光数据";
+
+/// One dump line of 32 bytes, grouped 4 by 4 as the firmware tools print them.
+std::string FormatDumpLine(const uint8_t* bytes)
+{
+    std::string line;
+    char hex[4];
+    for (int i = 0; i < 32; ++i) {
+        if (i > 0)
+            line += (i % 4 != 0) ? " " : (i < 16 ? "   " : "  ");
+        std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
+        line += hex;
+    }
+    return line;
+}
+
+void LogPacket(const char* tag, const uint8_t* bytes)
+{
+    if (!DebugEnabled())
+        return;
+    DebugWrite(tag);
+    DebugWrite(FormatDumpLine(bytes));
+    DebugWrite(FormatDumpLine(bytes + 32));
+}
+
+/// Keeps the busy count raised for the life of one exchange.
+class BusyScope {
+public:
+    explicit BusyScope(std::atomic<int>& count) : count_(count) { ++count_; }
+    ~BusyScope() { --count_; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    std::atomic<int>& count_;
+};
+
+} // namespace
+
+CommandChannel::CommandChannel(HidBackend& backend) : wiredLink_(backend), receiverLink_(backend) {}
+
+void CommandChannel::SetLinkMode(int linkType)
+{
+    const bool receiver = linkType == kLinkTypeReceiver;
+    receiverMode_ = receiver;
+    chunkSize_ = receiver ? kReceiverChunkSize : kWiredChunkSize;
+}
+
+bool CommandChannel::SetBlockSize(uint16_t size)
+{
+    if (size > kMaxBlockSize)
+        return false;
+    blockSize_ = size;
+    return true;
+}
+
+void CommandChannel::SetTimeouts(int wiredMs, int receiverMs)
+{
+    wiredTimeoutMs_ = wiredMs;
+    receiverTimeoutMs_ = receiverMs;
+}
+
+int CommandChannel::Transceive(const uint8_t* request, size_t requestLength, uint8_t* response,
+                               size_t responseLength, size_t* bytesRead)
+{
+    BusyScope busy(busyCount_);
+    if (bytesRead)
+        *bytesRead = 0;
+    if (!connected_)
+        return kResultNoAnswer;
+
+    uint8_t out[packet::kSize] = {};
+    std::memcpy(out, request, std::min(requestLength, packet::kSize));
+    LogPacket(kRequestTag, out);
+
+    const bool receiver = receiverMode_;
+    HidDevice& link = receiver ? receiverLink_ : wiredLink_;
+    const int timeout = receiver ? receiverTimeoutMs_.load() : wiredTimeoutMs_.load();
+    {
+        std::lock_guard lock(linkLock_);
+        if (!link.WriteReport(out, packet::kSize, nullptr, timeout))
+            return kResultWriteFailed;
+    }
+
+    std::memset(response, 0, responseLength);
+    int result = kResultNoAnswer;
+    {
+        std::lock_guard lock(linkLock_);
+        // A stale response of an earlier, timed-out exchange may come first: one more read
+        // gives the device's answer to this request a chance.
+        bool matched = false;
+        for (int attempt = 0; attempt < 2 && !matched; ++attempt) {
+            size_t got = 0;
+            const bool read = link.ReadReport(response, responseLength, &got, timeout);
+            if (bytesRead)
+                *bytesRead = got;
+            result = read ? kResultSuccess : kResultNoAnswer;
+            if (!read || responseLength <= packet::kCommandByte)
+                break;
+            const uint8_t echo = response[packet::kCommandByte];
+            if (echo == out[packet::kCommandByte]) {
+                matched = true;
+            } else if (receiver && echo == packet::kNoDeviceEcho) {
+                result = kResultNoDevice;
+                break;
+            }
+        }
+        // Two answers to other requests are not an answer to this one: passing one on as
+        // success would hand the caller another command's data.
+        if (result == kResultSuccess && !matched) {
+            result = kResultNoAnswer;
+            if (DebugEnabled())
+                DebugWrite("echo mismatch: no answer to this command");
+        }
+    }
+
+    uint8_t in[packet::kSize] = {};
+    std::memcpy(in, response, std::min(responseLength, packet::kSize));
+    LogPacket(kResponseTag, in);
+    return result;
+}
+
+int CommandChannel::TransceiveDirect(const uint8_t* request, size_t requestLength, uint8_t* response,
+                                     size_t responseLength, size_t* bytesRead)
+{
+    BusyScope busy(busyCount_);
+    if (bytesRead)
+        *bytesRead = 0;
+    if (!connected_)
+        return kResultNoAnswer;
+    uint8_t out[packet::kSize] = {};
+    std::memcpy(out, request, std::min(requestLength, packet::kSize));
+    std::memset(response, 0, responseLength);
+    std::lock_guard lock(linkLock_);
+    if (!wiredLink_.WriteReport(out, packet::kSize, nullptr, wiredTimeoutMs_))
+        return kResultWriteFailed;
+    return wiredLink_.ReadReport(response, responseLength, bytesRead, wiredTimeoutMs_) ? kResultSuccess
+                                                                                      : kResultNoAnswer;
+}
+
+int CommandChannel::MapStatus(int result, const CommandPacket& response)
+{
+    if (result != kResultSuccess)
+        return result;
+    if (response.Status() == packet::kStatusRefused)
+        return kResultStatusRefused;
+    if (response.Status() == packet::kStatusRejected)
+        return kResultStatusRejected;
+    return kResultSuccess;
+}
+
+int CommandChannel::ExchangeLocked(CommandPacket& request, CommandPacket& response, Locking locking)
+{
+    request.Seal();
+    if (locking == Locking::None)
+        return Transceive(request.Bytes(), packet::kSize, response.Bytes(), packet::kSize, nullptr);
+    std::lock_guard lock(commandLock_);
+    return Transceive(request.Bytes(), packet::kSize, response.Bytes(), packet::kSize, nullptr);
+}
+
+int CommandChannel::SendSingle(CommandPacket& request, CommandPacket* response)
+{
+    CommandPacket local;
+    CommandPacket& answer = response ? *response : local;
+    return MapStatus(ExchangeLocked(request, answer, Locking::CommandLock), answer);
+}
+
+int CommandChannel::TransferChunked(Command command, uint16_t startOffset, const uint8_t* writeFrom,
+                                    uint8_t* readInto, size_t total, size_t chunkSize, Locking locking)
+{
+    for (size_t position = 0; position < total; position += chunkSize) {
+        const size_t length = std::min(chunkSize, total - position);
+        CommandPacket request(command);
+        request.SetLength(static_cast<uint8_t>(length));
+        request.SetOffset(static_cast<uint16_t>(startOffset + position));
+        if (writeFrom)
+            request.SetData({writeFrom + position, length});
+        CommandPacket response;
+        const int result = MapStatus(ExchangeLocked(request, response, locking), response);
+        if (result != kResultSuccess)
+            return result;  // chunks already sent stay sent
+        if (readInto)
+            std::memcpy(readInto + position, response.Data().data(), length);
+    }
+    return kResultSuccess;
+}
+
+int CommandChannel::BeginTransfer()
+{
+    CommandPacket request(Command::BeginTransfer);
+    return SendSingle(request, nullptr);
+}
+
+int CommandChannel::EndTransfer()
+{
+    // The firmware commits what it received; give it a moment before the closing packet.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kEndTransferPauseMs));
+    CommandPacket request(Command::EndTransfer);
+    return SendSingle(request, nullptr);
+}
+
+int CommandChannel::ReadDeviceInfo(uint8_t* destination)
+{
+    uint8_t info[kDeviceInfoSize] = {};
+    const int result =
+        TransferChunked(Command::ReadDeviceInfo, 0, nullptr, info, kDeviceInfoSize, chunkSize_, Locking::CommandLock);
+    if (result == kResultSuccess)
+        std::memcpy(destination, info, kDeviceInfoSize);
+    return result;
+}
+
+int CommandChannel::ReadSettings(uint8_t* destination, size_t length, uint16_t address)
+{
+    return TransferChunked(Command::ReadSettings, address, nullptr, destination, length, chunkSize_,
+                           Locking::CommandLock);
+}
+
+int CommandChannel::WriteSettings(const uint8_t* source, size_t length, uint16_t address)
+{
+    return TransferChunked(Command::WriteSettings, address, source, nullptr, length, chunkSize_,
+                           Locking::CommandLock);
+}
+
+int CommandChannel::ReadKeyTable(uint8_t* destination)
+{
+    return TransferChunked(Command::ReadKeyTable, 0, nullptr, destination, blockSize_, chunkSize_,
+                           Locking::CommandLock);
+}
+
+int CommandChannel::WriteKeyTable(const uint8_t* source, int base)
+{
+    if (base != 0)
+        return kResultBadBase;
+    return TransferChunked(Command::WriteKeyTable, 0, source, nullptr, blockSize_, chunkSize_, Locking::CommandLock);
+}
+
+int CommandChannel::WriteKeyLightMask(const uint8_t* source, size_t length, int index)
+{
+    length = std::min(length, packet::kMaxData);
+    CommandPacket request(Command::WriteKeyLightMask);
+    request.SetLength(static_cast<uint8_t>(length));
+    request.SetOffset(static_cast<uint16_t>(index * 3));
+    request.SetData({source, length});
+    return SendSingle(request, nullptr);
+}
+
+int CommandChannel::StreamLightData(const uint8_t* source, size_t length)
+{
+    if (!connected_)
+        return kResultNoAnswer;
+    const size_t chunkSize = chunkSize_;
+    for (size_t position = 0; position < length; position += chunkSize) {
+        const size_t chunk = std::min(chunkSize, length - position);
+        if (Busy()) {
+            // Live colours never wait behind a configuration transfer: this frame is lost.
+            if (DebugEnabled())
+                DebugWrite(kDroppedLightTag);
+            continue;
+        }
+        if (receiverMode_)
+            continue;  // the receiver link carries no live colours
+        CommandPacket request(Command::StreamLightData);
+        request.SetLength(static_cast<uint8_t>(chunk));
+        request.SetOffset(static_cast<uint16_t>(position));
+        request.SetData({source + position, chunk});
+        request.Seal();
+        CommandPacket response;
+        int result;
+        {
+            std::lock_guard lock(streamLock_);
+            result = TransceiveDirect(request.Bytes(), packet::kSize, response.Bytes(), packet::kSize, nullptr);
+        }
+        result = MapStatus(result, response);
+        if (result != kResultSuccess)
+            return result;
+    }
+    return kResultSuccess;
+}
+
+int CommandChannel::WriteMacroImage(const uint8_t* image, size_t length)
+{
+    return TransferChunked(Command::WriteMacroImage, 0, image, nullptr, length, chunkSize_, Locking::CommandLock);
+}
+
+int CommandChannel::WriteShootImage(const uint8_t* image, size_t length)
+{
+    // Recoil data always goes in full 56-byte chunks, whatever the link.
+    return TransferChunked(Command::WriteShootImage, 0, image, nullptr, length, kWiredChunkSize, Locking::None);
+}
+
+int CommandChannel::ReadWirelessStatus(uint8_t* destination, size_t length, uint16_t address)
+{
+    length = std::min(length, packet::kMaxData);
+    CommandPacket request(Command::ReadWirelessStatus);
+    request.SetLength(static_cast<uint8_t>(length));
+    request.SetOffset(address);
+    CommandPacket response;
+    const int result = SendSingle(request, &response);
+    if (result == kResultSuccess)
+        std::memcpy(destination, response.Data().data(), length);
+    return result;
+}
+
+int CommandChannel::ReadKeyLightMap(uint8_t* destination)
+{
+    return TransferChunked(Command::ReadKeyLightMap, 0, nullptr, destination, blockSize_ / 3, chunkSize_,
+                           Locking::CommandLock);
+}
+
+int CommandChannel::EnterHostLighting()
+{
+    CommandPacket request(Command::EnterHostLighting);
+    return SendSingle(request, nullptr);
+}
+
+bool CommandChannel::QueryLink()
+{
+    if (!receiverMode_)
+        return true;
+    CommandPacket request(Command::QueryLink);
+    CommandPacket response;
+    const int result = ExchangeLocked(request, response, Locking::CommandLock);
+    return result == kResultSuccess && response.Data()[0] == packet::kLinkReachable &&
+           response.Status() != packet::kStatusRefused && response.Status() != packet::kStatusRejected;
+}
+
+} // namespace t47

@@ -1,0 +1,210 @@
+#include "transport/HidapiBackend.h"
+
+#include "transport/HidReportDescriptor.h"
+
+#include <hidapi/hidapi.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <linux/hidraw.h>
+#include <mutex>
+#include <poll.h>
+#include <set>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace t47 {
+namespace {
+
+std::string SysfsDescriptorPath(const std::string& nodePath)
+{
+    const std::string name = nodePath.substr(nodePath.find_last_of('/') + 1);  // "hidraw3"
+    return "/sys/class/hidraw/" + name + "/device/report_descriptor";
+}
+
+std::vector<uint8_t> ReadDescriptorFile(const std::string& nodePath)
+{
+    std::ifstream in(SysfsDescriptorPath(nodePath), std::ios::binary);
+    if (!in)
+        return {};
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// True when any report of the interface carries a report-ID byte.
+bool UsesReportIds(const std::vector<uint8_t>& descriptor)
+{
+    const HidDescriptorParse parse = ParseHidReportDescriptor(descriptor);
+    for (const HidCollectionCaps& collection : parse.collections)
+        for (const auto& ids : collection.reportIds)
+            for (uint8_t id : ids)
+                if (id != 0)
+                    return true;
+    return false;
+}
+
+class HidrawHandle final : public HidNodeHandle {
+public:
+    HidrawHandle(int fd, int abortFd, HidNodeInfo info, std::vector<uint8_t> descriptor)
+        : fd_(fd), abortFd_(abortFd), info_(std::move(info)), descriptor_(std::move(descriptor)),
+          numbered_(UsesReportIds(descriptor_))
+    {
+    }
+
+    ~HidrawHandle() override
+    {
+        ::close(fd_);
+        ::close(abortFd_);
+    }
+
+    HidNodeInfo Info() override { return info_; }
+    std::vector<uint8_t> ReportDescriptor() override { return descriptor_; }
+
+    int Read(uint8_t* buffer, size_t length, int timeoutMs) override
+    {
+        const int ready = WaitFor(POLLIN, timeoutMs);
+        if (ready <= 0)
+            return ready;
+        // Unnumbered reports arrive without an ID byte; callers always get one (0) first.
+        uint8_t* target = numbered_ ? buffer : buffer + 1;
+        const size_t room = numbered_ ? length : length - 1;
+        if (room == 0)
+            return -1;
+        const ssize_t got = ::read(fd_, target, room);
+        if (got < 0)
+            return errno == EAGAIN ? 0 : -1;
+        if (!numbered_) {
+            buffer[0] = 0;
+            return static_cast<int>(got) + 1;
+        }
+        return static_cast<int>(got);
+    }
+
+    int Write(const uint8_t* buffer, size_t length, int timeoutMs) override
+    {
+        const int ready = WaitFor(POLLOUT, timeoutMs);
+        if (ready <= 0)
+            return ready;
+        const ssize_t written = ::write(fd_, buffer, length);
+        if (written < 0)
+            return errno == EAGAIN ? 0 : -1;
+        return static_cast<int>(written);
+    }
+
+    bool SetOutputReport(const uint8_t* buffer, size_t length) override
+    {
+        if (aborted())
+            return false;
+        std::vector<uint8_t> copy(buffer, buffer + length);
+        if (::ioctl(fd_, HIDIOCSOUTPUT(length), copy.data()) >= 0)
+            return true;
+        // Kernels before 5.11 lack the request; a plain write also reaches the device.
+        return Write(buffer, length, 1000) == static_cast<int>(length);
+    }
+
+    void Abort() override
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t ignored = ::write(abortFd_, &one, sizeof one);
+    }
+
+private:
+    bool aborted() const
+    {
+        pollfd abortPoll{abortFd_, POLLIN, 0};
+        return ::poll(&abortPoll, 1, 0) > 0;
+    }
+
+    /// 1 when the node is ready, 0 on time-out, -1 on abort, unplug or error.
+    int WaitFor(short events, int timeoutMs)
+    {
+        pollfd fds[2] = {{abortFd_, POLLIN, 0}, {fd_, events, 0}};
+        for (;;) {
+            const int n = ::poll(fds, 2, timeoutMs);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                return 0;
+            if (fds[0].revents != 0)
+                return -1;  // the eventfd stays readable: every later call fails too
+            if (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL))
+                return -1;  // unplugged
+            return 1;
+        }
+    }
+
+    int fd_;
+    int abortFd_;
+    HidNodeInfo info_;
+    std::vector<uint8_t> descriptor_;
+    bool numbered_;
+};
+
+} // namespace
+
+HidapiBackend::HidapiBackend() : initialised_(hid_init() == 0) {}
+
+HidapiBackend::~HidapiBackend()
+{
+    if (initialised_)
+        hid_exit();
+}
+
+bool HidapiBackend::EnumerateNodes(std::vector<HidNodeInfo>& nodes)
+{
+    if (!initialised_)
+        return false;
+    hid_device_info* list = hid_enumerate(0, 0);
+    // hidapi lists a node once per usage pair; the node is what we want, once.
+    std::set<std::string> seen;
+    for (hid_device_info* info = list; info != nullptr; info = info->next) {
+        if (info->path == nullptr || !seen.insert(info->path).second)
+            continue;
+        HidNodeInfo node;
+        node.nodePath = info->path;
+        node.vendorId = info->vendor_id;
+        node.productId = info->product_id;
+        node.versionNumber = info->release_number;
+        node.interfaceNumber = info->interface_number;
+        nodes.push_back(std::move(node));
+    }
+    hid_free_enumeration(list);
+    std::sort(nodes.begin(), nodes.end(),
+              [](const HidNodeInfo& a, const HidNodeInfo& b) { return a.nodePath < b.nodePath; });
+    return true;
+}
+
+std::unique_ptr<HidNodeHandle> HidapiBackend::OpenNode(const std::string& nodePath, bool wantRead, bool wantWrite,
+                                                       bool /*exclusive*/)
+{
+    // hidraw has no share modes; exclusivity is not enforced on Linux.
+    const int mode = wantRead && wantWrite ? O_RDWR : (wantWrite ? O_WRONLY : O_RDONLY);
+    const int fd = ::open(nodePath.c_str(), mode | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    const int abortFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (abortFd < 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    HidNodeInfo info;
+    info.nodePath = nodePath;
+    hidraw_devinfo devinfo{};
+    if (::ioctl(fd, HIDIOCGRAWINFO, &devinfo) >= 0) {
+        info.vendorId = static_cast<uint16_t>(devinfo.vendor);
+        info.productId = static_cast<uint16_t>(devinfo.product);
+    }
+    return std::make_unique<HidrawHandle>(fd, abortFd, std::move(info), ReadDescriptorFile(nodePath));
+}
+
+std::vector<uint8_t> HidapiBackend::NodeReportDescriptor(const std::string& nodePath)
+{
+    return ReadDescriptorFile(nodePath);
+}
+
+} // namespace t47
