@@ -1,0 +1,31 @@
+#include "transport/CompositeHidBackend.h"
+
+namespace t47 {
+
+bool CompositeHidBackend::EnumerateNodes(std::vector<HidNodeInfo>& nodes)
+{
+    // One backend that cannot list (no hidraw access, say) does not hide the others.
+    bool any = false;
+    for (HidBackend* backend : backends_)
+        any |= backend->EnumerateNodes(nodes);
+    return any || backends_.empty();
+}
+
+std::unique_ptr<HidNodeHandle> CompositeHidBackend::OpenNode(const std::string& nodePath, bool wantRead,
+                                                             bool wantWrite, bool exclusive)
+{
+    for (HidBackend* backend : backends_)
+        if (auto handle = backend->OpenNode(nodePath, wantRead, wantWrite, exclusive))
+            return handle;
+    return nullptr;
+}
+
+std::vector<uint8_t> CompositeHidBackend::NodeReportDescriptor(const std::string& nodePath)
+{
+    for (HidBackend* backend : backends_)
+        if (auto descriptor = backend->NodeReportDescriptor(nodePath); !descriptor.empty())
+            return descriptor;
+    return {};
+}
+
+} // namespace t47
