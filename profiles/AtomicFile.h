@@ -1,0 +1,28 @@
+#pragma once
+// Replacing files so that a crash, a full disk or a failed write never leaves a truncated file: the new
+// content goes to a temporary file in the same folder, is flushed to the disk and renamed over the old one.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+namespace t47 {
+
+/// Writes the bytes to the path as one atomic replacement. False when anything fails; the previous file
+/// (if any) is then left exactly as it was and no temporary file remains.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+/// Copies a file byte for byte over the target, atomically. False, with the target untouched, when the
+/// source cannot be read or the target cannot be written.
+bool CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target);
+
+/// Test seam: called before each chunk is written with the number of bytes already written; returning
+/// false makes that write fail as a full disk would. An empty function removes the hook.
+using AtomicWriteHook = std::function<bool(std::size_t bytesWritten)>;
+void SetAtomicWriteHookForTesting(AtomicWriteHook hook);
+
+/// Size of the chunks in which the content is written (the hook sees one call per chunk).
+inline constexpr std::size_t kAtomicWriteChunk = 4096;
+
+} // namespace t47

@@ -1,0 +1,408 @@
+#include "profiles/ProfileList.h"
+
+#include "profiles/DeviceKinds.h"
+#include "profiles/JsonFileIO.h"
+#include "profiles/JsonValues.h"
+#include "profiles/ProfileKeys.h"
+#include "profiles/SideFileNames.h"
+#include "profiles/TextHelpers.h"
+
+namespace t47 {
+
+namespace {
+
+constexpr const char* kProfileList = "profilelist";
+constexpr const char* kProfileSelect = "profileselect";
+constexpr const char* kProfileIsLink = "profileislink";
+constexpr const char* kProfileLinkName = "profilelinkmame";
+constexpr std::string_view kNewProfilePrefix = "profile";
+constexpr std::string_view kCopySuffix = " copy";
+// Time-stamp names only collide with files left by an earlier run at the same millisecond; a few
+// retries step past them.
+constexpr int kUuidAttempts = 1000;
+
+constexpr auto L = TabVisibility::Layout;
+constexpr auto S = TabVisibility::Shown;
+constexpr auto H = TabVisibility::Hidden;
+
+struct KindTabs
+{
+    int kind;
+    std::array<TabVisibility, 8> visibility;
+};
+
+// Which tab buttons each device kind hides or shows; tabs of other kinds keep the layout's visibility.
+constexpr std::array<KindTabs, 4> kKindTabs = {{
+    {kKindKeyboard, {L, L, L, L, H, L, L, L}},
+    {kKindMouse, {L, L, L, L, L, L, L, L}},
+    {kKindMousePad, {L, H, H, H, H, L, L, L}},
+    {kKindHeadset, {L, H, H, H, H, S, S, S}},
+}};
+
+// The headset's own equalisers survive a reset to the factory profile.
+constexpr std::array<const char*, 2> kHeadsetKeptSections = {keys::kCustomEQNameInfo,
+                                                             keys::kCustomEQHzValueInfo};
+
+Json::Value NewListEntry(const std::string& name, const std::string& uuid)
+{
+    Json::Value entry(Json::objectValue);
+    entry[keys::kProfileName] = name;
+    entry[keys::kProfileUUID] = uuid;
+    entry[kProfileIsLink] = 0;
+    entry[kProfileLinkName] = "";
+    return entry;
+}
+
+// UUIDs come from the list file and name files in the device folder; one that could reach another
+// folder is not used as a file name.
+bool IsSafeFileStem(const std::string& uuid)
+{
+    return uuid != "." && uuid != ".." && uuid.find('/') == std::string::npos &&
+           uuid.find('\0') == std::string::npos;
+}
+
+bool IsUsableList(const Json::Value& list)
+{
+    return list.isObject() && JsonMember(list, kProfileList).isArray();
+}
+
+} // namespace
+
+ProfileList::ProfileList()
+{
+    for (std::size_t i = 0; i < tabs_.size(); ++i) {
+        tabs_[i].name = kTabButtons[i];
+    }
+}
+
+void ProfileList::SetDeviceKind(int kind)
+{
+    kind_ = NormalizeDeviceKind(kind);
+}
+
+void ProfileList::SetFolders(const std::filesystem::path& deviceFolder,
+                             const std::filesystem::path& factoryPath)
+{
+    deviceFolder_ = deviceFolder;
+    factoryPath_ = factoryPath;
+}
+
+void ProfileList::SetSelectionListener(std::function<void(int position)> listener)
+{
+    selectionListener_ = std::move(listener);
+}
+
+std::filesystem::path ProfileList::ListPath() const
+{
+    return deviceFolder_ / files::kProfileList;
+}
+
+std::filesystem::path ProfileList::ProfilePath(const std::string& uuid) const
+{
+    if (!IsSafeFileStem(uuid)) {
+        return {};
+    }
+    return deviceFolder_ / (uuid + std::string(files::kProfileExtension));
+}
+
+std::filesystem::path ProfileList::GetCurrentProfilePath() const
+{
+    return selected_ < 0 ? std::filesystem::path() : ProfilePath(currentUuid_);
+}
+
+// Every operation starts from the file, so that members written by others survive; a file that no
+// longer matches the combo (unreadable, or edited behind our back) gives way to the list in memory.
+Json::Value ProfileList::ReloadList() const
+{
+    Json::Value list = readjsonFile(ListPath());
+    if (IsUsableList(list) && list[kProfileList].size() == items_.size()) {
+        return list;
+    }
+    return list_;
+}
+
+bool ProfileList::WriteList(const Json::Value& list)
+{
+    return writejsonFile(ListPath(), list);
+}
+
+std::string ProfileList::UuidAt(const Json::Value& list, int position) const
+{
+    return JsonText(JsonMember(JsonElement(JsonMember(list, kProfileList), position), keys::kProfileUUID));
+}
+
+std::string ProfileList::NewUuid() const
+{
+    std::string uuid = MakeTimestampName();
+    std::error_code error;
+    for (int attempt = 0; attempt < kUuidAttempts && std::filesystem::exists(ProfilePath(uuid), error);
+         ++attempt) {
+        uuid = MakeTimestampName();
+    }
+    return uuid;
+}
+
+bool ProfileList::NameTaken(std::string_view name, int except) const
+{
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (static_cast<int>(i) != except && EqualsIgnoreCase(items_[i], name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ProfileList::WriteProfileFile(Json::Value document, const std::string& name, const std::string& uuid)
+{
+    if (!document.isObject()) {
+        document = Json::Value(Json::objectValue);
+    }
+    document[keys::kProfileName] = name;
+    document[keys::kProfileUUID] = uuid;
+    const auto path = ProfilePath(uuid);
+    return !path.empty() && writejsonFile(path, document);
+}
+
+// The new profile's file is written first, so that a list entry never points at a file that could
+// not be made; when the list cannot be written the new file goes again.
+bool ProfileList::AppendProfile(const std::string& name, Json::Value document)
+{
+    const std::string uuid = NewUuid();
+    if (!WriteProfileFile(std::move(document), name, uuid)) {
+        return false;
+    }
+    Json::Value list = ReloadList();
+    JsonArrayMember(list, kProfileList).append(NewListEntry(name, uuid));
+    if (!WriteList(list)) {
+        std::error_code error;
+        std::filesystem::remove(ProfilePath(uuid), error);
+        return false;
+    }
+    list_ = list;
+    items_.push_back(name);
+    return true;
+}
+
+void ProfileList::LoadProfileList()
+{
+    Json::Value list = readjsonFile(ListPath());
+    if (!IsUsableList(list) || list[kProfileList].empty()) {
+        const std::string uuid = MakeTimestampName();
+        const std::string name = std::string(kNewProfilePrefix) + "1";
+        list = Json::Value(Json::objectValue);
+        list[kProfileList].append(NewListEntry(name, uuid));
+        list[kProfileSelect] = 0;
+        WriteList(list);
+        WriteProfileFile(readjsonFile(factoryPath_), name, uuid);
+    }
+    list_ = list;
+    items_.clear();
+    for (const Json::Value& entry : list[kProfileList]) {
+        items_.push_back(JsonText(JsonMember(entry, keys::kProfileName)));
+    }
+    // A stored selection outside the list (hand-edited or stale) falls back to the first profile.
+    auto select = JsonInteger(JsonMember(list, kProfileSelect));
+    if (select < 0 || select >= static_cast<std::int64_t>(items_.size())) {
+        select = 0;
+    }
+    selected_ = -1;
+    SelectProfile(static_cast<int>(select), false);
+    ApplyTabVisibility();
+}
+
+bool ProfileList::SelectProfile(int position, bool notify)
+{
+    if (position < 0 || position >= static_cast<int>(items_.size())) {
+        return false;
+    }
+    const bool changed = position != selected_;
+    selected_ = position;
+    nameEdit_ = items_[static_cast<std::size_t>(position)];
+    Json::Value list = ReloadList();
+    list[kProfileSelect] = position;
+    currentUuid_ = UuidAt(list, position);
+    WriteList(list);
+    list_ = list;
+    if (notify && changed && selectionListener_) {
+        selectionListener_(position);
+    }
+    return true;
+}
+
+bool ProfileList::AddProfile()
+{
+    if (items_.size() >= static_cast<std::size_t>(kMaxAddedProfiles)) {
+        return false;
+    }
+    int number = 1;
+    std::string name = std::string(kNewProfilePrefix) + std::to_string(number);
+    while (NameTaken(name)) {
+        name = std::string(kNewProfilePrefix) + std::to_string(++number);
+    }
+    return AppendProfile(name, readjsonFile(factoryPath_));
+}
+
+bool ProfileList::DeleteProfile()
+{
+    const int position = selected_;
+    if (position < 0 || items_.size() < 2) {
+        return false;
+    }
+    Json::Value list = ReloadList();
+    const std::string uuid = UuidAt(list, position);
+    Json::Value removed;
+    list[kProfileList].removeIndex(static_cast<Json::ArrayIndex>(position), &removed);
+    const int next = position > 0 ? position - 1 : 0;
+    list[kProfileSelect] = next;
+    if (!WriteList(list)) {
+        return false;
+    }
+    list_ = list;
+    items_.erase(items_.begin() + position);
+    // A damaged list may name one file twice; the file stays while another entry still uses it.
+    bool fileStillUsed = false;
+    for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
+        fileStillUsed = fileStillUsed || UuidAt(list, i) == uuid;
+    }
+    if (!fileStillUsed) {
+        std::error_code error;
+        std::filesystem::remove(ProfilePath(uuid), error);
+    }
+    selected_ = -1;
+    SelectProfile(next, true);
+    return true;
+}
+
+bool ProfileList::CopyProfile()
+{
+    if (selected_ < 0) {
+        return false;
+    }
+    std::string name = items_[static_cast<std::size_t>(selected_)] + std::string(kCopySuffix);
+    while (NameTaken(name)) {
+        name += kCopySuffix;
+    }
+    const Json::Value source = readjsonFile(ProfilePath(UuidAt(ReloadList(), selected_)));
+    return AppendProfile(name, source);
+}
+
+bool ProfileList::IsImportableProfile(const std::filesystem::path& path)
+{
+    const Json::Value document = readjsonFile(path);
+    return !JsonMember(document, keys::kProfileName).isNull() &&
+           !JsonMember(document, keys::kProfileUUID).isNull();
+}
+
+bool ProfileList::ImportProfile(const std::filesystem::path& path)
+{
+    if (!IsImportableProfile(path)) {
+        return false;
+    }
+    std::string name = path.stem().string();
+    for (int counter = 1; NameTaken(name); ++counter) {
+        name += "(" + std::to_string(counter) + ")";
+    }
+    if (!AppendProfile(name, readjsonFile(path))) {
+        return false;
+    }
+    // A profile file without a UUID is a leftover of a broken import; it belongs to no list entry.
+    std::error_code error;
+    std::filesystem::remove(deviceFolder_ / files::kProfileExtension, error);
+    return true;
+}
+
+bool ProfileList::ExportProfile(const std::filesystem::path& path)
+{
+    if (selected_ < 0) {
+        return false;
+    }
+    const Json::Value document = readjsonFile(ProfilePath(UuidAt(ReloadList(), selected_)));
+    return document.isObject() && writejsonFile(path, document);
+}
+
+bool ProfileList::ResetProfile()
+{
+    if (selected_ < 0) {
+        return false;
+    }
+    const Json::Value list = ReloadList();
+    const std::string uuid = UuidAt(list, selected_);
+    const Json::Value& entry = JsonElement(JsonMember(list, kProfileList), selected_);
+    const std::string name = JsonText(JsonMember(entry, keys::kProfileName));
+    Json::Value factory = readjsonFile(factoryPath_);
+    if (!factory.isObject()) {
+        return false;
+    }
+    if (kind_ == kKindHeadset) {
+        const Json::Value existing = readjsonFile(ProfilePath(uuid));
+        const Json::Value& oldEntry = JsonElement(JsonMember(existing, keys::kDevice), 0);
+        for (const char* key : kHeadsetKeptSections) {
+            if (!JsonMember(oldEntry, key).isNull()) {
+                JsonObjectElement(JsonArrayMember(factory, keys::kDevice), 0)[key] = oldEntry[key];
+            }
+        }
+    }
+    return WriteProfileFile(factory, name, uuid);
+}
+
+RenameResult ProfileList::RenameProfile(const std::string& name)
+{
+    if (items_.empty()) {
+        return RenameResult::NameTaken;
+    }
+    if (IsBlank(name)) {
+        return RenameResult::Blank;
+    }
+    if (selected_ < 0 || NameTaken(name, selected_)) {
+        return RenameResult::NameTaken;
+    }
+    Json::Value list = ReloadList();
+    JsonObjectElement(list[kProfileList], selected_)[keys::kProfileName] = name;
+    if (!WriteList(list)) {
+        return RenameResult::WriteFailed;
+    }
+    list_ = list;
+    items_[static_cast<std::size_t>(selected_)] = name;
+    nameEdit_ = name;
+    const auto path = ProfilePath(UuidAt(list, selected_));
+    Json::Value document = readjsonFile(path);
+    if (document.isObject()) {
+        document[keys::kProfileName] = name;
+        writejsonFile(path, document);
+    }
+    return RenameResult::Done;
+}
+
+void ProfileList::SelectTab(int tab)
+{
+    constexpr int kFirstTabsCleared = 7;
+    const bool valid = tab >= 1 && tab <= static_cast<int>(tabs_.size());
+    for (int i = 0; i < static_cast<int>(tabs_.size()); ++i) {
+        if (valid) {
+            tabs_[static_cast<std::size_t>(i)].selected = i == tab - 1;
+        } else if (i < kFirstTabsCleared) {
+            tabs_[static_cast<std::size_t>(i)].selected = false;
+        }
+    }
+}
+
+void ProfileList::ApplyTabVisibility()
+{
+    for (auto& tab : tabs_) {
+        tab.visibility = TabVisibility::Layout;
+    }
+    for (const auto& kindTabs : kKindTabs) {
+        if (kindTabs.kind == kind_) {
+            for (std::size_t i = 0; i < tabs_.size(); ++i) {
+                tabs_[i].visibility = kindTabs.visibility[i];
+            }
+        }
+    }
+}
+
+ProfileBarState ProfileList::State() const
+{
+    return {items_, selected_, nameEdit_, tabs_};
+}
+
+} // namespace t47

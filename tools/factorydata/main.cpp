@@ -1,0 +1,25 @@
+// Writes the factory data files into a folder (normally data/DefaultData).
+#include "profiles/JsonFileIO.h"
+#include "tools/factorydata/FactoryDocuments.h"
+
+#include <cstdio>
+#include <filesystem>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path folder(argv[1]);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    int failures = 0;
+    for (const auto& [name, document] : t47::factory::AllFactoryFiles()) {
+        if (!t47::writejsonFile(folder / name, document)) {
+            std::fprintf(stderr, "cannot write %s\n", (folder / name).c_str());
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
