@@ -28,4 +28,12 @@ std::vector<uint8_t> CompositeHidBackend::NodeReportDescriptor(const std::string
     return {};
 }
 
+bool CompositeHidBackend::NodePresent(const std::string& nodePath)
+{
+    for (HidBackend* backend : backends_)
+        if (backend->NodePresent(nodePath))
+            return true;
+    return false;
+}
+
 } // namespace t47

@@ -59,6 +59,9 @@ public:
     virtual std::unique_ptr<HidNodeHandle> OpenNode(const std::string& nodePath, bool wantRead, bool wantWrite,
                                                     bool exclusive) = 0;
 
+    /// True while the node exists (opening it may still be refused).
+    virtual bool NodePresent(const std::string& nodePath) = 0;
+
     /// The report descriptor of a node without keeping it open (empty when unreadable).
     virtual std::vector<uint8_t> NodeReportDescriptor(const std::string& nodePath) = 0;
 };

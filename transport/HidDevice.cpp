@@ -122,6 +122,12 @@ void HidDevice::Close()
     FreeCaps();
 }
 
+void HidDevice::Abort()
+{
+    if (std::shared_ptr<HidNodeHandle> handle = CurrentHandle())
+        handle->Abort();
+}
+
 bool HidDevice::IsOpen() const
 {
     std::lock_guard lock(handleMutex_);

@@ -92,6 +92,9 @@ public:
     /// Releases a pending read or write (it returns false), frees caps and buffers and closes
     /// the handle. Safe to call from another thread than the one blocked in ReadReport.
     void Close();
+    /// Releases a pending read or write and fails every later one until the next open, but keeps
+    /// caps and data items: a worker still unpacking its last report is not pulled from under.
+    void Abort();
     bool IsOpen() const;
 
     /// One read of an input report of this collection (reports with other report IDs of the same

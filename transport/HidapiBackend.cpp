@@ -15,6 +15,7 @@
 #include <set>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace t47 {
@@ -205,6 +206,12 @@ std::unique_ptr<HidNodeHandle> HidapiBackend::OpenNode(const std::string& nodePa
 std::vector<uint8_t> HidapiBackend::NodeReportDescriptor(const std::string& nodePath)
 {
     return ReadDescriptorFile(nodePath);
+}
+
+bool HidapiBackend::NodePresent(const std::string& nodePath)
+{
+    struct stat info {};
+    return ::stat(nodePath.c_str(), &info) == 0;
 }
 
 } // namespace t47

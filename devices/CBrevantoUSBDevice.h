@@ -1,0 +1,240 @@
+#pragma once
+// The common base of the four device kinds: the model of one physical device. It owns the
+// device's command channel, notification links, information block, lighting state and preview
+// colours, and declares the operations through which the main window, the panels, the tab timers
+// and the worker threads drive every kind alike. Kind-specific behaviour lives in the derived
+// classes; the base gives each operation its default.
+//
+// The device never touches widgets: it reaches its page, power widget and owner window through
+// the small interfaces of DeviceViews.h.
+
+#include "devices/DeviceViews.h"
+#include "devices/LightTables.h"
+#include "devices/NotificationLink.h"
+#include "profiles/ProfileRecords.h"
+#include "transport/CommandChannel.h"
+#include "transport/DeviceEntry.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace t47 {
+
+class DeviceTabTimers;
+
+/// The three audio-light values exchanged with the lighting panel.
+using AudioLightValues = std::array<int, 3>;
+
+class CBrevantoUSBDevice {
+public:
+    static constexpr int kZoneLevelCount = 170;
+    static constexpr int kWaveCells = 23;
+    static constexpr int kStreamBufferSize = 512;
+    static constexpr int kFailedStreamBackoffMs = 200;
+
+    explicit CBrevantoUSBDevice(HidBackend& backend);
+    virtual ~CBrevantoUSBDevice();
+    CBrevantoUSBDevice(const CBrevantoUSBDevice&) = delete;
+    CBrevantoUSBDevice& operator=(const CBrevantoUSBDevice&) = delete;
+
+    virtual const char* GetClass() const { return "BrevantoUSBDevice"; }
+
+    // --- operations every kind implements its own way (base defaults) ----------------------
+    virtual void InitPage();
+    virtual int LoadLightState() { return 0; }
+    virtual void PreviewMode2();  ///< breathing
+    virtual void PreviewMode6();  ///< four-colour breathing
+    virtual void PreviewMode3();  ///< static
+    virtual void PreviewMode1();  ///< colour cycle
+    virtual void PreviewMode4();  ///< flash
+    virtual void PreviewMode7();  ///< four-colour flash
+    virtual void PreviewMode8();  ///< off
+    /// Shows the preview colours on the picture and streams them while the system drives the
+    /// device's lighting. Returns how long the caller should wait before the next frame beyond
+    /// its usual period (a failed stream backs off instead of blocking the UI thread).
+    virtual int PaintPreview();
+    virtual void SetPreviewColour(int zone, LightColor colour);
+    virtual LightColor GetPreviewColour(int zone) const;
+    virtual void Attach() {}
+    virtual void SyncFromDevice() {}
+    virtual void OnTabTimer1003() {}
+    virtual void OnTabTimer1004() {}
+    virtual void RefreshPowerStatus();
+    virtual bool IsWirelessReady() { return true; }
+    virtual int ReloadProfile() { return 0; }
+    virtual void RefreshPanel() {}
+    virtual void PruneMacroAssignments() {}
+    virtual void ApplyProfile() {}
+    virtual std::vector<std::string> CollectUsedMacros() { return {}; }
+    virtual int SendKeyTable() { return 0; }
+    virtual int SendCurrentKeyTable() { return 0; }
+    virtual int SendMacros() { return 0; }
+    virtual int SendSettings() { return 0; }
+    virtual void LoadNameLists() {}
+    virtual void SetSpareKeyMap(const std::map<int, int>& keyMap) { spareKeyMap_ = keyMap; }
+    virtual void StepZoneLevel(int zone, int mode);
+    virtual void PrepareZoneWave();
+    virtual void RotateWave(bool direction);
+    virtual void ResetZoneLevels();
+    virtual void ShowFunctionPage(int functionType);
+    virtual int GetFunctionPage() const { return functionType_; }
+    virtual void LoadProfileFiles() {}
+    virtual std::filesystem::path GetProfileFilePath() const { return {}; }
+    virtual void SaveProfile() {}
+    virtual void SetProfileIndex(int index) { profileIndex_ = index; }
+    virtual int GetProfileIndex() const { return profileIndex_; }
+    virtual void SetLight(const LightSetting& setting);
+    virtual void SetAudioLight(const AudioLightValues& values);
+    virtual AudioLightValues GetAudioLight();
+    virtual void SelectKey(int keyIndex) { currentKey_ = keyIndex; }
+    virtual void OnAudioSpectrum(const std::vector<uint8_t>& /*levels*/) {}
+    virtual void OnAudioInfo(const std::array<int, 6>& /*values*/) {}
+    /// A notification of this device arrived (on a notification thread).
+    virtual void OnNotification(uint16_t /*kindCode*/, uint16_t /*usage*/) {}
+
+    // --- identity and configuration (page creation sets these in order) ---------------------
+    void SetIdentity(const DeviceEntry& identity);
+    DeviceEntry GetIdentity() const;
+    void SetPageLayoutPath(std::string path) { pageLayoutPath_ = std::move(path); }
+    const std::string& PageLayoutPath() const { return pageLayoutPath_; }
+    void SetOwner(DeviceOwner* owner) { owner_ = owner; }
+    DeviceOwner* Owner() const { return owner_; }
+    void SetPreviewElementCount(int count);
+    int PreviewElementCount() const { return previewElementCount_; }
+    void SetLightZoneCount(int count);
+    int LightZoneCount() const { return lightZoneCount_; }
+    void SetTableRow(int row) { tableRow_ = row; }
+    int TableRow() const { return tableRow_; }
+    void SetWireless(bool wireless);
+    bool Wireless() const { return wireless_; }
+    void SetProfileName(std::string name) { profileName_ = std::move(name); }
+    const std::string& ProfileName() const { return profileName_; }
+    void SetKindName(std::string name) { kindName_ = std::move(name); }
+    const std::string& KindName() const { return kindName_; }
+    void SetPowerView(DevicePowerView* view);
+    void SetLightName(std::string name) { lightName_ = std::move(name); }
+    const std::string& LightName() const { return lightName_; }
+    void SetPageView(DevicePageView* view) { page_ = view; }
+    DevicePageView* PageView() const { return page_; }
+    void SetTab(DeviceTabTimers* tab) { tab_ = tab; }
+    DeviceTabTimers* Tab() const { return tab_; }
+
+    int DeviceKind() const { return deviceKind_; }
+    int LinkType() const { return linkType_; }
+    int CurrentKey() const { return currentKey_; }
+
+    // --- flags -----------------------------------------------------------------------------
+    /// While set, the system drives the device's lighting live; a keyboard is told so at once.
+    void SetHostLighting(bool on);
+    bool HostLighting() const { return hostLighting_; }
+    void SetWindowActive(bool active) { windowActive_ = active; }
+    bool WindowActive() const { return windowActive_; }
+
+    // --- links -----------------------------------------------------------------------------
+    CommandChannel& Channel() { return channel_; }
+    const CommandChannel& Channel() const { return channel_; }
+    /// Keyboard and mouse: kind codes 1 and 2 use the wired notification link, 9 and 6 the
+    /// receiver's. Reopens a link that is already attached.
+    bool OpenNotificationLink(const std::string& path, uint16_t kindCode);
+    bool ReopenNotificationLink(const std::string& path, uint16_t kindCode);
+    void CloseNotificationLink(uint16_t kindCode);
+    bool NotificationLinkAttached(uint16_t kindCode) const;
+    std::array<uint8_t, CommandChannel::kDeviceInfoSize> DeviceInfo() const;
+    void SetDeviceInfo(const std::array<uint8_t, CommandChannel::kDeviceInfoSize>& info);
+
+    // --- lighting state --------------------------------------------------------------------
+    LightSetting CurrentLight() const;
+    std::vector<LightSetting> ZoneLights() const;
+    void SetZoneLight(int zone, const LightSetting& setting);
+    std::vector<LedEffectStep> CustomEffect() const;
+    void SetCustomEffect(std::vector<LedEffectStep> steps);
+    bool KeyButtonBound(int index) const;
+    bool LightButtonBound(int zone) const;
+    uint8_t ZoneLevel(int zone) const;
+    void SetZoneLevel(int zone, uint8_t level);
+    uint8_t WaveCell(int cell) const;
+    void SetWaveCell(int cell, uint8_t value);
+    uint8_t Phase() const { return phase_; }
+    void SetPhase(uint8_t phase) { phase_ = phase; }
+    uint8_t ColourIndex() const { return colourIndex_; }
+    bool FlashOn() const { return flashOn_; }
+
+    /// The clock of the previews (milliseconds); tests use a manual one.
+    void SetClock(std::function<int64_t()> nowMs) { nowMs_ = std::move(nowMs); }
+    int64_t NowMs() const { return nowMs_(); }
+
+protected:
+    /// Sets every preview colour to one value.
+    void FillPreview(LightColor colour);
+    /// The flash toggle of the flash steppers; true when it flipped.
+    bool AdvanceFlashClock();
+    NotificationLink* LinkForKind(uint16_t kindCode);
+    const NotificationLink* LinkForKind(uint16_t kindCode) const;
+
+    CommandChannel channel_;
+    NotificationLink wiredNotification_;
+    NotificationLink receiverNotification_;
+
+    int deviceKind_ = 0;
+    int linkType_ = 0;
+    int functionType_ = 1;
+    int currentKey_ = -1;
+    int profileIndex_ = 0;
+    uint8_t phase_ = 0;
+    uint8_t colourIndex_ = 0;
+    bool flashOn_ = false;
+    int64_t flashStamp_ = 0;
+    std::map<int, int> keyMap_;
+    std::map<int, int> ledMap_;
+    std::map<int, int> spareKeyMap_;
+
+private:
+    std::string pageLayoutPath_;
+    DeviceOwner* owner_ = nullptr;
+    DevicePageView* page_ = nullptr;
+    DevicePowerView* power_ = nullptr;
+    DeviceTabTimers* tab_ = nullptr;
+    std::string profileName_;
+    std::string kindName_;
+    std::string lightName_;
+    int previewElementCount_ = 0;
+    int lightZoneCount_ = 0;
+    int tableRow_ = -1;
+    bool wireless_ = false;
+    std::atomic<bool> hostLighting_{true};
+    std::atomic<bool> windowActive_{true};
+
+    mutable std::mutex identityMutex_;
+    DeviceEntry identity_;
+    std::array<uint8_t, CommandChannel::kDeviceInfoSize> deviceInfo_{};
+
+    mutable std::mutex lightMutex_;  // the current light setting and the audio values
+    LightSetting currentLight_;
+    AudioLightValues audioLight_{};
+
+    mutable std::mutex zoneMutex_;  // the zone light list
+    std::vector<LightSetting> zoneLights_;
+    mutable std::mutex effectMutex_;  // the custom effect and its cursor
+    std::vector<LedEffectStep> customEffect_;
+    size_t effectCursor_ = 0;
+
+    // Written by the light thread and synchronised lighting, read by the painter: each colour
+    // is one atomic word, so a frame may mix old and new colours but never tears one.
+    std::unique_ptr<std::atomic<uint32_t>[]> previewColours_;
+    std::vector<bool> keyButtons_;
+    std::vector<bool> lightButtons_;
+    std::array<std::atomic<uint8_t>, kZoneLevelCount> zoneLevels_{};
+    std::array<std::atomic<uint8_t>, kWaveCells> wave_{};
+
+    std::function<int64_t()> nowMs_;
+};
+
+} // namespace t47

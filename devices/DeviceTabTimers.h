@@ -1,0 +1,71 @@
+#pragma once
+// The periodic work of a device's tab, run on the UI thread by one-shot timers: first contact
+// after connection (1001), preview painting (1000), state reads on request (1002), power reads
+// (1005) and the watch over a 2.4 GHz link (1007). Every handler stops its timer first and
+// starts it again only while its condition holds. The Qt tab widget owns one of these.
+
+#include "transport/Dispatcher.h"
+
+#include <memory>
+
+namespace t47 {
+
+class CBrevantoUSBDevice;
+
+/// The tab widget as the timers see it.
+class DeviceTabView {
+public:
+    virtual ~DeviceTabView() = default;
+    /// The tab is shown in the tab header (the last value given to its SetVisible).
+    virtual bool IsTabShown() const = 0;
+    virtual void SetTabShown(bool shown) = 0;
+    /// The device option is selected.
+    virtual bool IsTabSelected() const = 0;
+    /// Repaints the device picture; false when the tab has no picture control.
+    virtual bool RepaintPicture() = 0;
+};
+
+class DeviceTabTimers {
+public:
+    enum TimerId { kPaint = 1000, kAttach = 1001, kStateRead = 1002, kPower = 1005, kPresence = 1007 };
+    static constexpr int kAttachPeriodMs = 500;
+    static constexpr int kAttachRetryMs = 3000;
+    static constexpr int kPaintWiredMs = 5;
+    static constexpr int kPaintReceiverMs = 500;
+    static constexpr int kFirstPaintMs = 5;
+    static constexpr int kFirstPowerMs = 50;
+    static constexpr int kPowerPeriodMs = 20000;
+    static constexpr int kPresenceFirstMs = 2000;
+    static constexpr int kPresencePeriodMs = 3000;
+
+    DeviceTabTimers(Dispatcher& dispatcher, CBrevantoUSBDevice& device, DeviceTabView& view);
+    ~DeviceTabTimers();
+    DeviceTabTimers(const DeviceTabTimers&) = delete;
+    DeviceTabTimers& operator=(const DeviceTabTimers&) = delete;
+
+    /// First contact in 500 ms (discovery, after connecting the device).
+    void StartAttachTimer();
+    /// Watch the 2.4 GHz link in `periodMs`, only while the device is connected.
+    void StartPresenceTimer(int periodMs);
+    /// Read the device's state again soon. Callable from any thread.
+    void RequestStateRead();
+    void StopAll();
+
+    CBrevantoUSBDevice& Device() { return device_; }
+
+private:
+    void OnPaint();
+    void OnAttach();
+    void OnStateRead();
+    void OnPower();
+    void OnPresence();
+    void Start(int id, int delayMs);
+    void TellWirelessState(bool ready);
+
+    Dispatcher& dispatcher_;
+    CBrevantoUSBDevice& device_;
+    DeviceTabView& view_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for calls posted from threads
+};
+
+} // namespace t47

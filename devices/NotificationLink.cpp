@@ -1,0 +1,69 @@
+#include "devices/NotificationLink.h"
+
+#include <chrono>
+#include <vector>
+
+namespace t47 {
+namespace {
+// After a failed read (the device is going away) wait this long before reading again; the
+// removal from discovery usually closes the link first.
+constexpr std::chrono::milliseconds kRetryAfterFailure{100};
+} // namespace
+
+NotificationLink::NotificationLink(HidBackend& backend) : link_(backend) {}
+
+NotificationLink::~NotificationLink()
+{
+    Close();
+}
+
+bool NotificationLink::Open(const std::string& path, Handler handler)
+{
+    Close();
+    std::lock_guard lock(mutex_);
+    if (!link_.Open(path, true, true, true, false))
+        return false;
+    handler_ = std::move(handler);
+    attached_ = true;
+    stop_.Reset();
+    thread_ = std::thread([this] { Run(); });
+    return true;
+}
+
+void NotificationLink::Close()
+{
+    std::lock_guard lock(mutex_);
+    if (!thread_.joinable() && !attached_)
+        return;
+    stop_.Set();
+    link_.Abort();  // releases the thread's blocked read
+    if (thread_.joinable())
+        thread_.join();
+    link_.Close();
+    attached_ = false;
+}
+
+void NotificationLink::Run()
+{
+    std::vector<uint8_t> report(std::max<size_t>(link_.Caps().inputReportByteLength, 64), 0);
+    while (!stop_.IsSet()) {
+        size_t got = 0;
+        if (!link_.ReadReport(report.data(), report.size(), &got, HidDevice::kInfinite)) {
+            if (stop_.WaitFor(kRetryAfterFailure))
+                break;
+            continue;
+        }
+        if (!link_.UnpackReport(report.data(), got, HidReportType::Input))
+            continue;
+        const auto& items = link_.Report(HidReportType::Input).data;
+        if (items.empty())
+            continue;
+        const HidDataItem& first = items.front();
+        const uint16_t usage = first.isButton ? (first.usages.empty() ? 0 : first.usages.front())
+                                              : static_cast<uint16_t>(first.value);
+        if (handler_)
+            handler_(usage);
+    }
+}
+
+} // namespace t47
