@@ -17,10 +17,10 @@ namespace {
 std::mutex hookGuard;
 AtomicWriteHook writeHook;
 
-bool HookAllows(std::size_t bytesWritten)
+bool HookAllows(const std::filesystem::path& target, std::size_t bytesWritten)
 {
     std::lock_guard lock(hookGuard);
-    return !writeHook || writeHook(bytesWritten);
+    return !writeHook || writeHook(target, bytesWritten);
 }
 
 std::filesystem::path FolderOf(const std::filesystem::path& path)
@@ -41,11 +41,11 @@ mode_t ModeFor(const std::filesystem::path& path)
     return 0644;
 }
 
-bool WriteAll(int fd, std::string_view bytes)
+bool WriteAll(int fd, const std::filesystem::path& target, std::string_view bytes)
 {
     std::size_t written = 0;
     while (written < bytes.size()) {
-        if (!HookAllows(written)) {
+        if (!HookAllows(target, written)) {
             errno = ENOSPC;
             return false;
         }
@@ -88,7 +88,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
         return false;
     }
     const std::string tempPath(name.data());
-    const bool ok = ::fchmod(fd, ModeFor(path)) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool ok = ::fchmod(fd, ModeFor(path)) == 0 && WriteAll(fd, path, bytes) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!ok || !closed || ::rename(tempPath.c_str(), path.c_str()) != 0) {
         ::unlink(tempPath.c_str());
@@ -98,21 +98,32 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     return true;
 }
 
-bool CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target)
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(source, error)) {
-        return false;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return std::nullopt;
     }
-    std::ifstream in(source, std::ios::binary);
-    if (!in) {
-        return false;
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            return std::nullopt;
+        }
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) {
+            return std::nullopt;
+        }
+        return bytes;
+    } catch (const std::exception&) {
+        // The stream library reports a failing read (an I/O error) by throwing.
+        return std::nullopt;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return false;
-    }
-    return WriteFileAtomically(target, bytes);
+}
+
+bool CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target)
+{
+    const auto bytes = ReadFileBytes(source);
+    return bytes && WriteFileAtomically(target, *bytes);
 }
 
 void SetAtomicWriteHookForTesting(AtomicWriteHook hook)

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace t47 {
@@ -13,13 +15,17 @@ namespace t47 {
 /// (if any) is then left exactly as it was and no temporary file remains.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+/// The whole content of a regular file; nullopt when it cannot be read.
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
+
 /// Copies a file byte for byte over the target, atomically. False, with the target untouched, when the
 /// source cannot be read or the target cannot be written.
 bool CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target);
 
-/// Test seam: called before each chunk is written with the number of bytes already written; returning
-/// false makes that write fail as a full disk would. An empty function removes the hook.
-using AtomicWriteHook = std::function<bool(std::size_t bytesWritten)>;
+/// Test seam: called before each chunk is written with the file being replaced and the number of bytes
+/// already written; returning false makes that write fail as a full disk would. An empty function
+/// removes the hook.
+using AtomicWriteHook = std::function<bool(const std::filesystem::path& target, std::size_t bytesWritten)>;
 void SetAtomicWriteHookForTesting(AtomicWriteHook hook);
 
 /// Size of the chunks in which the content is written (the hook sees one call per chunk).

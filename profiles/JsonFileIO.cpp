@@ -8,22 +8,11 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 namespace t47 {
 
 namespace {
-
-std::string ReadWholeFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return {};
-    }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string FormatLocalTime(std::chrono::system_clock::time_point when)
 {
@@ -43,7 +32,7 @@ std::string FormatLocalTime(std::chrono::system_clock::time_point when)
 
 Json::Value readjsonFile(const std::filesystem::path& path)
 {
-    const std::string content = ReadWholeFile(path);
+    const std::string content = ReadFileBytes(path).value_or(std::string());
     if (content.empty()) {
         return Json::Value();
     }
