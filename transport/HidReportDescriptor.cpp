@@ -172,10 +172,11 @@ HidDescriptorParse DescriptorParser::Run(std::span<const uint8_t> descriptor)
         if (!ok)
             break;
     }
+    itemOffset_ = descriptor.size();
     if (ok && current_)
         ok = Fail("collection not closed at the end of the descriptor");
     if (ok && finished_.empty())
-        ok = Fail("no top-level collection");
+        ok = Fail(descriptor.empty() ? "empty descriptor" : "no top-level collection");
 
     result.ok = ok;
     if (ok)

@@ -117,12 +117,20 @@ struct HidDescriptorParse {
 /// with ok == false and a reason, never by crashing.
 HidDescriptorParse ParseHidReportDescriptor(std::span<const uint8_t> descriptor);
 
+// The unpacking calls below take `report` with its report-ID byte first (0 when the collection
+// uses no IDs) and exactly ReportByteLength(type) bytes long, as the Windows parser does: a
+// shorter report (a short read) gives kHidStatusInvalidReportLength, so zero-fill the buffer
+// to the full length first. A usage on the page but only in other reports gives
+// kHidStatusIncompatibleReportId; none anywhere, kHidStatusUsageNotFound.
+
 /// The longest usage list HidGetUsages can return for `usagePage` (0: all pages) in reports of `type`.
 size_t HidMaxUsageListLength(const HidCollectionCaps& caps, HidReportType type, uint16_t usagePage);
 
 /// The button usages of `usagePage` that are on in `report` (first byte the report ID), as
 /// HidP_GetUsages: `linkCollection` 0 means any. At most `maxLength` usages; more gives
-/// kHidStatusBufferTooSmall with the first `maxLength` filled.
+/// kHidStatusBufferTooSmall with the first `maxLength` filled. Fields without a usage of their
+/// own (bits past a short range, array values outside the logical range) give none, and usage 0
+/// is never returned.
 uint32_t HidGetUsages(const HidCollectionCaps& caps, HidReportType type, uint16_t usagePage,
                       uint16_t linkCollection, std::span<const uint8_t> report, std::vector<uint16_t>& usages,
                       size_t maxLength);
@@ -133,7 +141,9 @@ uint32_t HidGetUsageValue(const HidCollectionCaps& caps, HidReportType type, uin
                           uint32_t& value);
 
 /// The value scaled to the physical range (or sign-extended logical value when no physical
-/// range is given), as HidP_GetScaledUsageValue.
+/// range is given), as HidP_GetScaledUsageValue: the field is signed when the logical minimum
+/// is negative; outside the logical range gives kHidStatusNull (the control has a null state)
+/// or kHidStatusValueOutOfRange; an inverted logical or physical range kHidStatusBadLogPhyValues.
 uint32_t HidGetScaledUsageValue(const HidCollectionCaps& caps, HidReportType type, uint16_t usagePage,
                                 uint16_t linkCollection, uint16_t usage, std::span<const uint8_t> report,
                                 int32_t& value);

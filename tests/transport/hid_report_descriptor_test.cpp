@@ -391,5 +391,183 @@ TEST(HidWindowsCapsFixtures, ArePresent)
     EXPECT_FALSE(WindowsCases().empty());
 }
 
+// Small descriptors, one rule each; they run without the shared fixtures.
+
+HidDescriptorParse Parse(std::vector<uint8_t> bytes)
+{
+    return ParseHidReportDescriptor(bytes);
+}
+
+// A mouse whose wheel follows X and Y pushed and popped around them.
+const std::vector<uint8_t> kPushPopMouse = {
+    0x05, 0x01, 0x09, 0x02, 0xA1, 0x01,                         // Generic Desktop, Mouse, Application
+    0x75, 0x08, 0x95, 0x01, 0x15, 0x81, 0x25, 0x7F,             // 8 bits x 1, -127..127
+    0xA4,                                                       // Push
+    0x75, 0x10, 0x95, 0x02, 0x16, 0x00, 0x80, 0x26, 0xFF, 0x7F, // 16 bits x 2, -32768..32767
+    0x09, 0x30, 0x09, 0x31, 0x81, 0x06,                         // X, Y: Input (Data,Var,Rel)
+    0xB4,                                                       // Pop
+    0x09, 0x38, 0x81, 0x06,                                     // Wheel: Input (Data,Var,Rel)
+    0xC0};
+
+TEST(HidReportDescriptorRules, PopRestoresTheGlobalsPushed)
+{
+    const HidDescriptorParse parse = Parse(kPushPopMouse);
+    ASSERT_TRUE(parse.ok) << parse.error;
+    const HidCollectionCaps& mouse = parse.collections.at(0);
+    EXPECT_EQ(mouse.ReportByteLength(HidReportType::Input), 1 + 4 + 1);
+    EXPECT_EQ(mouse.ReportIds(HidReportType::Input), std::vector<uint8_t>{0});
+    const std::vector<HidValueCaps>& values = mouse.ValueCaps(HidReportType::Input);
+    ASSERT_EQ(values.size(), 3u);
+    // X and Y listed last usage first, each one field of 16 bits; the wheel back at 8 bits.
+    EXPECT_EQ(values[0].usageMin, 0x31);
+    EXPECT_EQ(values[0].bitPosition, 8 + 16);
+    EXPECT_EQ(values[1].usageMin, 0x30);
+    EXPECT_EQ(values[1].bitPosition, 8);
+    EXPECT_EQ(values[1].logicalMin, -32768);
+    EXPECT_EQ(values[2].usageMin, 0x38);
+    EXPECT_EQ(values[2].bitSize, 8);
+    EXPECT_EQ(values[2].reportCount, 1);
+    EXPECT_EQ(values[2].bitPosition, 8 + 32);
+    EXPECT_EQ(values[2].logicalMin, -127);
+    EXPECT_EQ(values[2].dataIndexMin, 2);
+}
+
+TEST(HidReportDescriptorRules, LongItemsAreSteppedOver)
+{
+    std::vector<uint8_t> withLongItem = kPushPopMouse;
+    const std::vector<uint8_t> longItem = {0xFE, 0x03, 0xF0, 0x81, 0x02, 0xC0}; // data looks like items
+    withLongItem.insert(withLongItem.begin() + 6, longItem.begin(), longItem.end());
+    const HidDescriptorParse plain = Parse(kPushPopMouse);
+    const HidDescriptorParse parse = Parse(withLongItem);
+    ASSERT_TRUE(parse.ok) << parse.error;
+    ASSERT_EQ(parse.collections.size(), 1u);
+    const auto& expected = plain.collections[0].ValueCaps(HidReportType::Input);
+    const auto& values = parse.collections[0].ValueCaps(HidReportType::Input);
+    ASSERT_EQ(values.size(), expected.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(values[i].usageMin, expected[i].usageMin);
+        EXPECT_EQ(values[i].bitPosition, expected[i].bitPosition);
+    }
+}
+
+TEST(HidReportDescriptorRules, ExtendedUsageCarriesItsOwnPage)
+{
+    const HidDescriptorParse parse =
+        Parse({0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, //
+               0x0B, 0x38, 0x02, 0x0C, 0x00,       // Usage (Consumer: AC Pan), 32 bits
+               0x09, 0x38,                         // Usage (Wheel) on the current page
+               0x15, 0x81, 0x25, 0x7F, 0x75, 0x08, 0x95, 0x02, 0x81, 0x06, 0xC0});
+    ASSERT_TRUE(parse.ok) << parse.error;
+    const auto& values = parse.collections.at(0).ValueCaps(HidReportType::Input);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].usagePage, 0x01);
+    EXPECT_EQ(values[0].usageMin, 0x38);
+    EXPECT_EQ(values[1].usagePage, 0x0C);
+    EXPECT_EQ(values[1].usageMin, 0x238);
+    EXPECT_EQ(values[1].bitPosition, 8);
+}
+
+TEST(HidReportDescriptorRules, DelimitedSetOffersItsFirstUsage)
+{
+    const HidDescriptorParse parse =
+        Parse({0x05, 0x01, 0x09, 0x02, 0xA1, 0x01,             //
+               0xA9, 0x01, 0x09, 0x30, 0x09, 0x33, 0xA9, 0x00, // Delimiter set: X, or else Rx
+               0x09, 0x31,                                     // Y
+               0x15, 0x00, 0x25, 0x7F, 0x75, 0x08, 0x95, 0x02, 0x81, 0x02, 0xC0});
+    ASSERT_TRUE(parse.ok) << parse.error;
+    const auto& values = parse.collections.at(0).ValueCaps(HidReportType::Input);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].usageMin, 0x31);
+    EXPECT_EQ(values[1].usageMin, 0x30);
+    EXPECT_EQ(values[1].bitPosition, 8);
+}
+
+TEST(HidReportDescriptorRules, ExtentsAreSignExtendedFromTheirOwnSize)
+{
+    struct Case
+    {
+        std::vector<uint8_t> extent;
+        int32_t min;
+        int32_t max;
+    };
+    const Case cases[] = {
+        {{0x15, 0x81, 0x25, 0x7F}, -127, 127},
+        {{0x15, 0x00, 0x25, 0xFF}, 0, -1}, // one byte 0xFF reads as -1, as on Windows
+        {{0x15, 0x00, 0x26, 0xFF, 0x00}, 0, 255},
+        {{0x16, 0x01, 0xF8, 0x26, 0xFF, 0x07}, -2047, 2047},
+        {{0x15, 0x00, 0x27, 0xFF, 0xFF, 0x00, 0x00}, 0, 65535},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = {0x05, 0x01, 0x09, 0x04, 0xA1, 0x01, 0x09, 0x30};
+        bytes.insert(bytes.end(), c.extent.begin(), c.extent.end());
+        bytes.insert(bytes.end(), {0x75, 0x10, 0x95, 0x01, 0x81, 0x02, 0xC0});
+        const HidDescriptorParse parse = Parse(bytes);
+        ASSERT_TRUE(parse.ok) << parse.error;
+        const HidValueCaps& x = parse.collections.at(0).ValueCaps(HidReportType::Input).at(0);
+        EXPECT_EQ(x.logicalMin, c.min);
+        EXPECT_EQ(x.logicalMax, c.max);
+    }
+}
+
+TEST(HidReportDescriptorRules, ReportsAreCountedPerIdAndGlobalsReachTheNextCollection)
+{
+    const HidDescriptorParse parse =
+        Parse({0x05, 0x01, 0x09, 0x02, 0xA1, 0x01,                                     //
+               0x85, 0x01, 0x09, 0x30, 0x15, 0x00, 0x25, 0x7F, 0x75, 0x08, 0x95, 0x01, //
+               0x81, 0x02,                                                             // report 1: one byte
+               0x85, 0x02, 0x09, 0x31, 0x95, 0x03, 0x81, 0x02, // report 2: three bytes
+               0xC0,                                           //
+               0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01,             //
+               0x85, 0x03, 0x09, 0xE9, 0x81, 0x02,             // inherits 8 bits x 3
+               0xC0});
+    ASSERT_TRUE(parse.ok) << parse.error;
+    ASSERT_EQ(parse.collections.size(), 2u);
+    const HidCollectionCaps& mouse = parse.collections[0];
+    EXPECT_EQ(mouse.ReportByteLength(HidReportType::Input), 4);
+    EXPECT_EQ(mouse.ReportIds(HidReportType::Input), (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(mouse.ReportByteLength(HidReportType::Output), 0);
+    EXPECT_TRUE(mouse.ReportIds(HidReportType::Output).empty());
+    const HidCollectionCaps& consumer = parse.collections[1];
+    EXPECT_EQ(consumer.usagePage, 0x0C);
+    EXPECT_EQ(consumer.usage, 0x01);
+    EXPECT_EQ(consumer.ReportIds(HidReportType::Input), std::vector<uint8_t>{3});
+    EXPECT_EQ(consumer.ReportByteLength(HidReportType::Input), 4);
+    const HidValueCaps& volume = consumer.ValueCaps(HidReportType::Input).at(0);
+    EXPECT_EQ(volume.reportCount, 3);
+    EXPECT_EQ(volume.logicalMax, 127);
+    EXPECT_EQ(volume.dataIndexMin, 0); // data indices count per collection
+}
+
+TEST(HidReportDescriptorRules, MalformedDescriptorsAreRefusedWithAReason)
+{
+    const std::vector<uint8_t> kOpen = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01};
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> tail;
+    };
+    const Case cases[] = {
+        {"item cut short", {0x26, 0xFF}},
+        {"long item cut short", {0xFE, 0x05, 0x10, 0x00, 0xC0}},
+        {"end without collection", {0xC0, 0xC0}},
+        {"pop without push", {0xB4, 0xC0}},
+        {"collection never closed", {0x09, 0x01, 0xA1, 0x00, 0xC0}},
+        {"report ID 0", {0x85, 0x00, 0xC0}},
+        {"report ID above 255", {0x86, 0x00, 0x01, 0xC0}},
+        {"report longer than 8191 bytes", {0x75, 0xFF, 0x96, 0x2C, 0x01, 0x81, 0x02, 0xC0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = kOpen;
+        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        const HidDescriptorParse parse = Parse(bytes);
+        EXPECT_FALSE(parse.ok);
+        EXPECT_FALSE(parse.error.empty());
+        EXPECT_TRUE(parse.collections.empty());
+    }
+    EXPECT_FALSE(Parse({}).ok);
+    EXPECT_FALSE(Parse({0x05, 0x01, 0x09, 0x02}).ok) << "no collection at all";
+}
+
 } // namespace
 } // namespace t47
