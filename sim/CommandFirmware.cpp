@@ -52,6 +52,8 @@ CommandPacket CommandFirmware::Answer(const CommandPacket& request)
     }
     std::lock_guard lock(mutex_);
     requests_.push_back(request);
+    while (requestLogLimit_ > 0 && requests_.size() > requestLogLimit_)
+        requests_.pop_front();
     if (!Handle(request, answer))
         answer.Bytes()[packet::kStatusByte] = packet::kStatusRefused;
     return answer;
@@ -150,7 +152,15 @@ FirmwareMemory CommandFirmware::Memory() const
 std::vector<CommandPacket> CommandFirmware::Requests() const
 {
     std::lock_guard lock(mutex_);
-    return requests_;
+    return {requests_.begin(), requests_.end()};
+}
+
+void CommandFirmware::SetRequestLogLimit(size_t limit)
+{
+    std::lock_guard lock(mutex_);
+    requestLogLimit_ = limit;
+    while (requestLogLimit_ > 0 && requests_.size() > requestLogLimit_)
+        requests_.pop_front();
 }
 
 void CommandFirmware::ClearRequests()

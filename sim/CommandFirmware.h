@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
     /// Every request accepted so far, in order (checksum-valid ones only).
     std::vector<CommandPacket> Requests() const;
     void ClearRequests();
+    /// Keeps only the newest `limit` requests (0, the default: all of them). Long runs such as
+    /// the demo mode stream light data for hours; their log must not grow without bound.
+    void SetRequestLogLimit(size_t limit);
     int ChecksumErrors() const { return checksumErrors_; }
 
     /// A wireless device that sleeps does not answer its receiver.
@@ -66,7 +70,8 @@ private:
 
     mutable std::mutex mutex_;
     FirmwareMemory memory_;
-    std::vector<CommandPacket> requests_;
+    std::deque<CommandPacket> requests_;
+    size_t requestLogLimit_ = 0;
     std::atomic<int> checksumErrors_{0};
     std::atomic<bool> asleep_{false};
 };
