@@ -21,7 +21,11 @@ constexpr int kMaxDpiStages = 5;
 constexpr int kReportRateOptions = 5;
 constexpr int kEqPositions = factory::kEqPresetCount + 1;
 constexpr int kLastEqType = 13;
-constexpr std::array<int, 4> kEffectCounts = {47, 9, 9, 9};
+// Effects per profile index: keyboard, mouse, mouse pad, headset.
+constexpr std::array<int, 4> kEffectCounts = {static_cast<int>(factory::KeyboardLightEffects.size()),
+                                              static_cast<int>(factory::MouseLightEffects.size()),
+                                              static_cast<int>(factory::PadLightEffects.size()),
+                                              static_cast<int>(factory::PadLightEffects.size())};
 
 struct Range
 {

@@ -7,6 +7,9 @@
 #include "profiles/SideFileNames.h"
 #include "profiles/TextHelpers.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace t47 {
 
 namespace {
@@ -121,7 +124,7 @@ Json::Value ProfileList::ReloadList() const
     return list_;
 }
 
-bool ProfileList::WriteList(const Json::Value& list)
+bool ProfileList::WriteList(const Json::Value& list) const
 {
     return writejsonFile(ListPath(), list);
 }
@@ -183,9 +186,42 @@ bool ProfileList::AppendProfile(const std::string& name, Json::Value document)
     return true;
 }
 
+// A lost or damaged list would hide every profile the user made; the profile files name themselves, so
+// the list is rebuilt from them (oldest first, since their UUIDs are creation times).
+Json::Value ProfileList::RecoveredList() const
+{
+    std::vector<std::pair<std::string, std::string>> found; // UUID, name
+    std::error_code error;
+    for (std::filesystem::directory_iterator file(deviceFolder_, error), end; !error && file != end;
+         file.increment(error)) {
+        if (file->path().extension() != files::kProfileExtension) {
+            continue;
+        }
+        const Json::Value document = readjsonFile(file->path());
+        const Json::Value& name = JsonMember(document, keys::kProfileName);
+        const std::string uuid = file->path().stem().string();
+        if (name.isString() && JsonText(JsonMember(document, keys::kProfileUUID)) == uuid && !uuid.empty()) {
+            found.emplace_back(uuid, name.asString());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    Json::Value list(Json::objectValue);
+    for (const auto& [uuid, name] : found) {
+        list[kProfileList].append(NewListEntry(name, uuid));
+    }
+    if (!found.empty()) {
+        list[kProfileSelect] = 0;
+        WriteList(list);
+    }
+    return list;
+}
+
 void ProfileList::LoadProfileList()
 {
     Json::Value list = readjsonFile(ListPath());
+    if (!IsUsableList(list) || list[kProfileList].empty()) {
+        list = RecoveredList();
+    }
     if (!IsUsableList(list) || list[kProfileList].empty()) {
         const std::string uuid = MakeTimestampName();
         const std::string name = std::string(kNewProfilePrefix) + "1";

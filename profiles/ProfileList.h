@@ -52,8 +52,8 @@ class ProfileList
     void SetFolders(const std::filesystem::path& deviceFolder, const std::filesystem::path& factoryPath);
 
     /// Reads the list; on first start (no list, or an empty one) creates "profile1" from the factory
-    /// profile. Fills the items, selects "profileselect" without notification and applies the kind's
-    /// tab visibility.
+    /// profile. A list that cannot be read is rebuilt from the profile files in the folder first. Fills the
+    /// items, selects "profileselect" without notification and applies the kind's tab visibility.
     void LoadProfileList();
 
     /// Called whenever the combo would raise its selection notification; the owner then switches the
@@ -99,7 +99,8 @@ class ProfileList
     std::filesystem::path ListPath() const;
     std::filesystem::path ProfilePath(const std::string& uuid) const;
     Json::Value ReloadList() const;
-    bool WriteList(const Json::Value& list);
+    Json::Value RecoveredList() const;
+    bool WriteList(const Json::Value& list) const;
     std::string UuidAt(const Json::Value& list, int position) const;
     std::string NewUuid() const;
     bool NameTaken(std::string_view name, int except = -1) const;

@@ -95,6 +95,20 @@ TEST_F(ProfileListTest, ExistingListIsShownWithItsSelection)
     EXPECT_EQ(ListFile()["note"].asString(), "kept");
 }
 
+TEST_F(ProfileListTest, DamagedListIsRebuiltFromTheProfileFiles)
+{
+    WriteText(deviceFolder / "2024_03_05_14_07_09_042.Json",
+              R"({ "profilename": "Game", "profileUUID": "2024_03_05_14_07_09_042", "Device": [ {} ] })");
+    WriteText(deviceFolder / "2023_01_01_00_00_00_000.Json",
+              R"({ "profilename": "Work", "profileUUID": "2023_01_01_00_00_00_000", "Device": [ {} ] })");
+    WriteText(deviceFolder / "stray.Json", R"({ "profilename": "x", "profileUUID": "other" })");
+    WriteText(deviceFolder / "ProfileList.ini", "{ \"profilelist\": [ ");
+    Load();
+    EXPECT_EQ(Items(), Names({"Work", "Game"}));
+    EXPECT_EQ(list.GetCurrentProfileUUID(), "2023_01_01_00_00_00_000");
+    EXPECT_EQ(ListFile()["profilelist"][1]["profileUUID"].asString(), "2024_03_05_14_07_09_042");
+}
+
 TEST_F(ProfileListTest, StoredSelectionOutsideTheListSelectsTheFirst)
 {
     WriteText(deviceFolder / "ProfileList.ini",
