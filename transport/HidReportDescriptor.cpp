@@ -1,3 +1,18 @@
+// Report-descriptor parsing into the caps the Windows HID parser computes. Its ways, which
+// code written against those caps relies on:
+// - Each report starts with its report-ID byte, counted even when the descriptor uses no IDs;
+//   a collection's report length of a type is that of its longest report of that type.
+// - A variable item gives one cap per usage (a range counts as one, covering a field per
+//   usage) in declaration order of the fields; the last usage takes every field left. The caps
+//   are listed last usage first and numbered with data indices in that listed order.
+// - An array item gives one cap per usage, all over the same fields, listed last usage first
+//   but numbered in declaration order, because an array value selects a usage by that order.
+// - A field is a button when it is one bit wide or part of an array, else a value; only an
+//   array button keeps its logical extent.
+// - Constant items give caps only when variable and naming a usage (named padding).
+// - Global items carry over from one top-level collection to the next; a usage takes the usage
+//   page current when the usage item is read.
+
 #include "transport/HidReportDescriptor.h"
 
 #include "transport/HidDescriptorItems.h"

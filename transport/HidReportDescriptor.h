@@ -114,7 +114,11 @@ struct HidDescriptorParse {
 };
 
 /// Parses a raw report descriptor. Never reads past `descriptor`; malformed input is refused
-/// with ok == false and a reason, never by crashing.
+/// with ok == false and a reason, never by crashing: an item cut short, End Collection or Pop
+/// without its match, a collection left open, a report ID outside 1..255, a report longer than
+/// 8191 bytes, more than 65536 data indices of one report type in a collection, collections or
+/// pushes nested deeper than 64, no top-level collection. Long items, delimiters (the first
+/// usage of each delimited set is kept) and reserved tags are stepped over.
 HidDescriptorParse ParseHidReportDescriptor(std::span<const uint8_t> descriptor);
 
 // The unpacking calls below take `report` with its report-ID byte first (0 when the collection
