@@ -277,7 +277,15 @@ bool HidDevice::UnpackReport(const uint8_t* report, size_t reportLength, HidRepo
 {
     if (report == nullptr || reportLength == 0)
         return false;
-    const std::span<const uint8_t> bytes(report, reportLength);
+    // Reports can arrive shorter than the collection's longest; the parser reads whole reports,
+    // so a short one is taken as zero-filled to full length, as Windows delivers it.
+    std::vector<uint8_t> padded;
+    std::span<const uint8_t> bytes(report, reportLength);
+    if (const uint16_t full = caps.ReportByteLength(type); reportLength < full) {
+        padded.assign(full, 0);
+        std::copy(report, report + reportLength, padded.begin());
+        bytes = padded;
+    }
     std::vector<uint16_t> pressed;
     for (HidDataItem& item : items) {
         if (item.reportId != report[0])
