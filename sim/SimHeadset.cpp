@@ -113,7 +113,8 @@ LedColour HeadsetFirmware::Led(uint8_t group, int led) const
 SimHeadset::SimHeadset(SimHidBackend& backend) : SimHeadset(backend, std::make_shared<HeadsetFirmware>()) {}
 
 SimHeadset::SimHeadset(SimHidBackend& backend, std::shared_ptr<HeadsetFirmware> firmware)
-    : SimPeripheral(backend, firmware, HeadsetIdentity(), std::nullopt, false), firmware_(std::move(firmware))
+    : SimPeripheral(backend, firmware, HeadsetIdentity(), std::nullopt, false),
+      headsetFirmware_(std::move(firmware))
 {
     RefreshPowerStatus();
 }

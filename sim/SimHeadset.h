@@ -63,17 +63,17 @@ class SimHeadset : public SimPeripheral
     explicit SimHeadset(SimHidBackend& backend);
 
     /// The host-lighting reports the headset received (see HeadsetFirmware).
-    std::vector<Report> HostLightReports() const { return firmware_->HostLightReports(); }
-    size_t HostLightReportCount() const { return firmware_->HostLightReportCount(); }
-    void ClearHostLightReports() { firmware_->ClearHostLightReports(); }
-    LedColour Led(uint8_t group, int led) const { return firmware_->Led(group, led); }
+    std::vector<Report> HostLightReports() const { return headsetFirmware_->HostLightReports(); }
+    size_t HostLightReportCount() const { return headsetFirmware_->HostLightReportCount(); }
+    void ClearHostLightReports() { headsetFirmware_->ClearHostLightReports(); }
+    LedColour Led(uint8_t group, int led) const { return headsetFirmware_->Led(group, led); }
     /// The light button: steps the brightness of the active profile and asks for a sync
     /// (0x0401). Returns the new brightness.
     int PressLightButton();
 
   private:
     SimHeadset(SimHidBackend& backend, std::shared_ptr<HeadsetFirmware> firmware);
-    std::shared_ptr<HeadsetFirmware> firmware_;
+    std::shared_ptr<HeadsetFirmware> headsetFirmware_;
 };
 
 } // namespace t47::sim

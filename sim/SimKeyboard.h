@@ -27,6 +27,8 @@ constexpr uint8_t kNoLed = 0xFF;            ///< LED map entry of an empty matri
 constexpr int kProfileSlots = 4;
 constexpr uint16_t kSlotStride = 25; ///< a slot's block starts at slot × 25 …
 constexpr size_t kBlockSize = 26;    ///< … and is 26 bytes long, so neighbours share a byte
+/// The active-slot register. It is also byte 0 of slot 0's block: a host write of that block
+/// selects slot 0 (the host writes 0 there).
 constexpr size_t kActiveSlotAddress = 0;
 constexpr size_t kBrightnessByte = 2;
 constexpr uint8_t kBrightnessLevels = 5;

@@ -27,6 +27,8 @@ constexpr int kProfileSlots = 5;
 constexpr uint16_t kSlotStride = 128;
 constexpr size_t kBlockSize = 71;     ///< what the host reads
 constexpr size_t kHostBlockSize = 66; ///< what the host writes; the rest is the firmware's
+/// The active-slot register. It is also byte 0 of slot 0's block: a host write of that block
+/// selects slot 0 (the host writes 0 there).
 constexpr size_t kActiveSlotAddress = 0;
 constexpr size_t kActiveStageByte = 12;
 constexpr size_t kFirstStageByte = 14;

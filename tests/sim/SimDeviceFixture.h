@@ -8,9 +8,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace t47::test {
+
+/// Reads one report of `link` and unpacks its first usage. A report shorter than the
+/// collection's input length is taken zero-padded to it, as Windows delivers it (the
+/// headset's collection mixes 3-byte notifications with 64-byte command answers).
+inline std::optional<uint16_t> ReadFirstUsage(HidDevice& link, int timeoutMs)
+{
+    uint8_t buffer[64] = {};
+    size_t got = 0;
+    if (!link.ReadReport(buffer, sizeof buffer, &got, timeoutMs))
+        return std::nullopt;
+    const size_t length = std::max<size_t>(got, link.Caps().inputReportByteLength);
+    if (!link.UnpackReport(buffer, length, HidReportType::Input))
+        return std::nullopt;
+    for (const HidDataItem& item : link.Report(HidReportType::Input).data)
+        if (item.isButton && item.reportId == buffer[0] && !item.usages.empty())
+            return item.usages[0];
+    return std::nullopt;
+}
 
 class SimDeviceFixture : public ::testing::Test
 {
@@ -43,16 +62,7 @@ class SimDeviceFixture : public ::testing::Test
     /// The first usage of the next notification report, or nothing when none comes in time.
     std::optional<uint16_t> NextNotification(int timeoutMs = kTimeoutMs)
     {
-        uint8_t buffer[64] = {};
-        size_t got = 0;
-        if (!notifications_.ReadReport(buffer, sizeof buffer, &got, timeoutMs))
-            return std::nullopt;
-        if (!notifications_.UnpackReport(buffer, got, HidReportType::Input))
-            return std::nullopt;
-        for (const HidDataItem& item : notifications_.Report(HidReportType::Input).data)
-            if (item.isButton && item.reportId == buffer[0] && !item.usages.empty())
-                return item.usages[0];
-        return std::nullopt;
+        return ReadFirstUsage(notifications_, timeoutMs);
     }
 
     std::vector<uint8_t> ReadSettings(size_t length, uint16_t address)

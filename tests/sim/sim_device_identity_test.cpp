@@ -136,6 +136,27 @@ TEST(SimDeviceIdentity, UnpluggingACableOrReceiverRemovesOnlyItsCollections)
     EXPECT_TRUE(hid.Open(mouse->CommandPath(sim::SimLink::Cable), true, true, true, false));
 }
 
+TEST(SimDeviceIdentity, AnInterfaceLostMidTransferCanBePluggedAgain)
+{
+    sim::SimHidBackend backend;
+    auto keyboard = sim::PlugKeyboard(backend);
+    keyboard->ConfigNode(sim::SimLink::Cable)->UnplugAfterWrites(1);
+    HidDevice command(backend);
+    ASSERT_TRUE(command.Open(keyboard->CommandPath(sim::SimLink::Cable), true, true, true, false));
+    const uint8_t request[64] = {0x04, 0x01, 0x00, 0x01};
+    command.WriteReport(request, sizeof request, nullptr, 100);
+    EXPECT_FALSE(keyboard->CablePlugged());
+
+    keyboard->PlugCable();
+    EXPECT_TRUE(keyboard->CablePlugged());
+    EXPECT_EQ(backend.NodeCount(), 2u); // the boot interface was replugged with it, not doubled
+    ASSERT_TRUE(command.Open(keyboard->CommandPath(sim::SimLink::Cable), true, true, true, false));
+    uint8_t answer[64] = {};
+    ASSERT_TRUE(command.WriteReport(request, sizeof request, nullptr, 100));
+    ASSERT_TRUE(command.ReadReport(answer, sizeof answer, nullptr, 1000));
+    EXPECT_EQ(answer[3], 0x01);
+}
+
 TEST(SimDeviceIdentity, DevicesWithoutReceiverRefuseOne)
 {
     sim::SimHidBackend backend;
