@@ -8,22 +8,18 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
 
 namespace t47::test {
 
-/// Reads one report of `link` and unpacks its first usage. A report shorter than the
-/// collection's input length is taken zero-padded to it, as Windows delivers it (the
-/// headset's collection mixes 3-byte notifications with 64-byte command answers).
+/// Reads one report of `link` and unpacks its first usage (nothing when none comes in time).
 inline std::optional<uint16_t> ReadFirstUsage(HidDevice& link, int timeoutMs)
 {
     uint8_t buffer[64] = {};
     size_t got = 0;
     if (!link.ReadReport(buffer, sizeof buffer, &got, timeoutMs))
         return std::nullopt;
-    const size_t length = std::max<size_t>(got, link.Caps().inputReportByteLength);
-    if (!link.UnpackReport(buffer, length, HidReportType::Input))
+    if (!link.UnpackReport(buffer, got, HidReportType::Input))
         return std::nullopt;
     for (const HidDataItem& item : link.Report(HidReportType::Input).data)
         if (item.isButton && item.reportId == buffer[0] && !item.usages.empty())
