@@ -1,7 +1,7 @@
 // t47: lists the HID top-level collections of this machine with their identity and caps.
 // --demo plugs the simulated devices in beside the real ones.
 
-#include "sim/SimCommandDevice.h"
+#include "sim/SimDemoDevices.h"
 #include "transport/CompositeHidBackend.h"
 #include "transport/HidDevice.h"
 #include "transport/HidapiBackend.h"
@@ -10,16 +10,6 @@
 #include <cstring>
 
 namespace {
-
-void PlugDemoDevices(t47::sim::SimHidBackend& sim)
-{
-    using t47::sim::SimDeviceSpec;
-    t47::sim::PlugCommandDevice(sim, SimDeviceSpec{.vendorId = 0x320F, .productId = 0x5066, .interfaceNumber = 1});
-    auto mouse = t47::sim::PlugCommandDevice(
-        sim, SimDeviceSpec{.vendorId = 0x320F, .productId = 0x6066, .interfaceNumber = 1});
-    t47::sim::PlugReceiver(sim, SimDeviceSpec{.vendorId = 0x320F, .productId = 0x6067, .interfaceNumber = 1},
-                           mouse.firmware);
-}
 
 void ListCollections(t47::HidBackend& backend)
 {
@@ -65,8 +55,9 @@ int main(int argc, char** argv)
     t47::sim::SimHidBackend simulated;
     t47::CompositeHidBackend backend;
     backend.Add(real);
+    t47::sim::DemoDevices devices;
     if (demo) {
-        PlugDemoDevices(simulated);
+        devices = t47::sim::PlugDemoDevices(simulated);
         backend.Add(simulated);
     }
     ListCollections(backend);
