@@ -8,6 +8,7 @@
 #include "sim/SimHidBackend.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -117,7 +118,8 @@ class SimPeripheral
     /// Fills the power status record; device kinds with more to say (the pad's phone
     /// charger) extend it. Called with the handle's lock held.
     virtual void FillPowerStatus(std::array<uint8_t, power::kRecordSize>& status, bool cablePlugged) const;
-    /// Writes the power status into the firmware's wireless status; call after a change.
+    /// Writes the power status into the firmware's wireless status; call after a change, with
+    /// the handle's lock held (constructors excepted).
     void RefreshPowerStatus();
 
     /// A button press wakes a sleeping device before it tells the host.
