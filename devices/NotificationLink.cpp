@@ -61,7 +61,8 @@ void NotificationLink::Run()
         const HidDataItem& first = items.front();
         const uint16_t usage = first.isButton ? (first.usages.empty() ? 0 : first.usages.front())
                                               : static_cast<uint16_t>(first.value);
-        if (handler_)
+        // A report with no usage is the release after an event: nothing happened.
+        if (usage != 0 && handler_)
             handler_(usage);
     }
 }

@@ -16,7 +16,8 @@ namespace t47 {
 
 class NotificationLink {
 public:
-    /// Called on the link's thread with the first usage of the first input item of each report.
+    /// Called on the link's thread with the first usage of the first input item of each report
+    /// (release reports, which carry none, are not passed on).
     using Handler = std::function<void(uint16_t usage)>;
 
     explicit NotificationLink(HidBackend& backend);
