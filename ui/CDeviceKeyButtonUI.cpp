@@ -1,0 +1,118 @@
+#include "ui/CDeviceKeyButtonUI.h"
+
+#include "ui/CPaintManagerUI.h"
+#include "ui/NotifyTypes.h"
+#include "ui/SkinColor.h"
+#include "ui/SkinPicture.h"
+#include "ui/SkinStyle.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace t47::ui {
+namespace {
+
+constexpr char kSelectedState[] = "selected";
+constexpr int kLightAlpha = 170; // a light without a picture glows over the key, not hides it
+constexpr qreal kLightCornerRadius = 4.0;
+
+} // namespace
+
+CDeviceKeyButtonUI::CDeviceKeyButtonUI(QWidget* parent) : QPushButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void CDeviceKeyButtonUI::SetLightImage(const QString& image)
+{
+    m_lightImage = image;
+    update();
+}
+
+void CDeviceKeyButtonUI::SetKeySetImage(const QString& image)
+{
+    m_keySetImage = image;
+    update();
+}
+
+void CDeviceKeyButtonUI::SetGmNameTextColor(const QString& color)
+{
+    m_gmNameTextColor = color;
+    const QColor parsed = ParseSkinColor(color);
+    setStyleSheet(parsed.isValid() ? QStringLiteral("color: %1;").arg(parsed.name(QColor::HexArgb))
+                                   : QString());
+}
+
+void CDeviceKeyButtonUI::SetLightFlag(bool on)
+{
+    if (m_lightFlag == on)
+        return;
+    m_lightFlag = on;
+    update();
+}
+
+void CDeviceKeyButtonUI::SetLightColor(const QColor& color)
+{
+    m_lightColor = color;
+    if (m_lightFlag)
+        update();
+}
+
+void CDeviceKeyButtonUI::ShowKeySetImage(bool show)
+{
+    m_showKeySetImage = show;
+    update();
+}
+
+void CDeviceKeyButtonUI::SetSelected(bool selected)
+{
+    m_selected = selected;
+    SetStyleState(this, kSelectedState, selected);
+}
+
+void CDeviceKeyButtonUI::paintEvent(QPaintEvent* event)
+{
+    QPushButton::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_lightFlag)
+        DrawLight(painter);
+    if (m_showKeySetImage && !m_keySetImage.isEmpty())
+        SkinPicture::Load(m_keySetImage)->Draw(painter, rect());
+}
+
+void CDeviceKeyButtonUI::DrawLight(QPainter& painter) const
+{
+    const auto picture = SkinPicture::Load(m_lightImage);
+    if (picture->IsNull()) {
+        QColor glow = m_lightColor;
+        glow.setAlpha(kLightAlpha);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(glow);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kLightCornerRadius,
+                                kLightCornerRadius);
+        return;
+    }
+    // Tint the picture: keep its shape (alpha), take the light's colour.
+    const qreal ratio = devicePixelRatioF();
+    QImage tinted(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    tinted.setDevicePixelRatio(ratio);
+    tinted.fill(Qt::transparent);
+    {
+        QPainter tint(&tinted);
+        picture->Draw(tint, rect());
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(rect(), m_lightColor);
+    }
+    painter.drawImage(rect(), tinted);
+}
+
+void CDeviceKeyButtonUI::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QPushButton::mouseDoubleClickEvent(event); // presses the button, as a second click does
+    if (isEnabled() && rect().contains(event->position().toPoint()))
+        SendNotify(this, notify::kDbClick);
+}
+
+} // namespace t47::ui

@@ -1,0 +1,57 @@
+#pragma once
+// One key or button on a device picture. It draws the button, then its light image tinted with the
+// light colour while its light flag is set (the light panel sets both), then its key-set image
+// unless that is switched off. A double click while enabled marks it pushed and sends "dbclick".
+// A selection panel around it selects it with a dragged rectangle.
+
+#include <QColor>
+#include <QPushButton>
+
+namespace t47::ui {
+
+class CDeviceKeyButtonUI : public QPushButton
+{
+    Q_OBJECT
+    Q_PROPERTY(QString lightimage READ GetLightImage WRITE SetLightImage)
+    Q_PROPERTY(QString keysetimage READ GetKeySetImage WRITE SetKeySetImage)
+    Q_PROPERTY(QString gmnametextcolor READ GetGmNameTextColor WRITE SetGmNameTextColor)
+
+  public:
+    explicit CDeviceKeyButtonUI(QWidget* parent = nullptr);
+
+    QString GetLightImage() const { return m_lightImage; }
+    void SetLightImage(const QString& image);
+    QString GetKeySetImage() const { return m_keySetImage; }
+    void SetKeySetImage(const QString& image);
+    /// Text colour of the assigned function's name, "#AARRGGBB".
+    QString GetGmNameTextColor() const { return m_gmNameTextColor; }
+    void SetGmNameTextColor(const QString& color);
+
+    bool GetLightFlag() const { return m_lightFlag; }
+    void SetLightFlag(bool on);
+    QColor GetLightColor() const { return m_lightColor; }
+    void SetLightColor(const QColor& color);
+    bool IsKeySetImageShown() const { return m_showKeySetImage; }
+    void ShowKeySetImage(bool show);
+
+    /// Selected by the selection rectangle (drawn with the skin's "selected" state).
+    bool IsSelected() const { return m_selected; }
+    void SetSelected(bool selected);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+  private:
+    void DrawLight(QPainter& painter) const;
+
+    QString m_lightImage;
+    QString m_keySetImage;
+    QString m_gmNameTextColor;
+    QColor m_lightColor{Qt::white};
+    bool m_lightFlag = false;
+    bool m_showKeySetImage = true;
+    bool m_selected = false;
+};
+
+} // namespace t47::ui

@@ -1,0 +1,79 @@
+#include "ui/CDialogBuilder.h"
+
+#include "ui/CPaintManagerUI.h"
+#include "ui/LanguageText.h"
+#include "ui/SkinPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QUiLoader>
+#include <QWidget>
+
+Q_LOGGING_CATEGORY(lcBuilder, "t47.ui.builder", QtWarningMsg)
+
+namespace t47::ui {
+namespace {
+
+constexpr char kLayoutFileProperty[] = "layoutfile";
+
+class SkinUiLoader : public QUiLoader
+{
+  public:
+    explicit SkinUiLoader(const CreateControlCallback& callback) : m_callback(callback)
+    {
+        setWorkingDirectory(QDir(SkinFolder()));
+        m_standard = availableWidgets();
+    }
+
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
+    {
+        QWidget* control = CControlFactory::Instance().CreateControl(className, parent);
+        if (control == nullptr && !m_standard.contains(className) && m_callback)
+            control = m_callback(className, parent);
+        if (control == nullptr)
+            return QUiLoader::createWidget(className, parent, name);
+        if (control->parentWidget() != parent)
+            control->setParent(parent);
+        control->setObjectName(name);
+        return control;
+    }
+
+  private:
+    const CreateControlCallback& m_callback;
+    QStringList m_standard;
+};
+
+} // namespace
+
+QWidget* CDialogBuilder::Create(const QString& layout, QWidget* parent, CPaintManagerUI* manager,
+                                const CreateControlCallback& callback, QString* error)
+{
+    const QString path = ResolveSkinFile(layout);
+    QFile file(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("layout %1 not found (%2)").arg(layout, path);
+        qCWarning(lcBuilder) << "layout not found:" << layout << path;
+        return nullptr;
+    }
+
+    SkinUiLoader loader(callback);
+    QWidget* root = loader.load(&file, parent);
+    if (root == nullptr) {
+        const QString reason =
+            loader.errorString().isEmpty() ? QStringLiteral("not a layout") : loader.errorString();
+        if (error)
+            *error = QStringLiteral("layout %1: %2").arg(layout, reason);
+        qCWarning(lcBuilder) << "layout not built:" << layout << reason;
+        return nullptr;
+    }
+    root->setProperty(kLayoutFileProperty, layout);
+    TranslateTree(root);
+    if (manager != nullptr)
+        manager->HookTree(root);
+    return root;
+}
+
+} // namespace t47::ui

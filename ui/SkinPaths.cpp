@@ -1,0 +1,61 @@
+#include "ui/SkinPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace t47::ui {
+namespace {
+
+constexpr char kSkinFolderName[] = "skin";
+constexpr char kDataFolderVariable[] = "T47_DATA_DIR";
+
+QString& OverrideFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString SkinIn(const QString& dataFolder)
+{
+    if (dataFolder.isEmpty())
+        return {};
+    const QString candidate = QDir(dataFolder).filePath(QLatin1String(kSkinFolderName));
+    return QFileInfo(candidate).isDir() ? QDir::cleanPath(candidate) : QString();
+}
+
+} // namespace
+
+void SetDataFolderOverride(const QString& dataFolder)
+{
+    OverrideFolder() = dataFolder;
+}
+
+QString SkinFolder()
+{
+    if (!OverrideFolder().isEmpty())
+        return SkinIn(OverrideFolder());
+    if (const QString fromEnvironment = SkinIn(qEnvironmentVariable(kDataFolderVariable));
+        !fromEnvironment.isEmpty())
+        return fromEnvironment;
+    if (QCoreApplication::instance()) {
+        if (const QString besideProgram = SkinIn(QCoreApplication::applicationDirPath());
+            !besideProgram.isEmpty())
+            return besideProgram;
+    }
+    return SkinIn(QStringLiteral(T47_INSTALLED_DATA_DIR));
+}
+
+QString ResolveSkinFile(const QString& name)
+{
+    QString relative = name;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QDir::isAbsolutePath(relative))
+        return QDir::cleanPath(relative);
+    const QString folder = SkinFolder();
+    if (folder.isEmpty() || relative.isEmpty())
+        return {};
+    return QDir::cleanPath(QDir(folder).filePath(relative));
+}
+
+} // namespace t47::ui

@@ -1,0 +1,45 @@
+#pragma once
+// Pictures of the skin (SVG drawn as vectors at any scale, PNG and other raster formats), cached by file.
+
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+
+class QPainter;
+class QSvgRenderer;
+
+namespace t47::ui {
+
+class SkinPicture
+{
+  public:
+    /// The picture named by a skin-relative path or an absolute path; an empty picture when the
+    /// file is missing or unreadable (drawing it does nothing).
+    static std::shared_ptr<const SkinPicture> Load(const QString& name);
+
+    /// Drops every cached picture (after the skin folder changed).
+    static void ClearCache();
+
+    ~SkinPicture();
+
+    bool IsNull() const;
+    /// Size in logical pixels (the SVG's default size or the raster image's size).
+    QSizeF NaturalSize() const;
+
+    /// Draws the whole picture into `target`.
+    void Draw(QPainter& painter, const QRectF& target, qreal opacity = 1.0) const;
+
+    /// Draws the part `source` (in picture pixels) of the picture into `target`.
+    void DrawPart(QPainter& painter, const QRectF& target, const QRectF& source, qreal opacity = 1.0) const;
+
+  private:
+    SkinPicture() = default;
+
+    std::unique_ptr<QSvgRenderer> m_svg;
+    QImage m_raster;
+};
+
+} // namespace t47::ui
