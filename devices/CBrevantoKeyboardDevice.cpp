@@ -302,7 +302,7 @@ void CBrevantoKeyboardDevice::FollowLightState(uint8_t previousMode, uint8_t pre
     const uint8_t mode = state[kbstate::kMode];
     const uint8_t group = state[kbstate::kCustomGroup];
     if (mode != previousMode) {
-        PreviewMode0();
+        RestartPreview();
         if (mode == kCustomLightMode)
             ShowCustomGroupState(group);
     } else if (mode == kCustomLightMode && group != previousGroup) {
@@ -647,9 +647,19 @@ void CBrevantoKeyboardDevice::PreviewMode0()
     ResetZoneLevels();
 }
 
+void CBrevantoKeyboardDevice::RestartPreview()
+{
+    if (lightThread_.Running())
+        previewRestart_ = true;
+    else
+        PreviewMode0();
+}
+
 void CBrevantoKeyboardDevice::StartLightThread()
 {
+    lightThread_.Stop(); // the counter is the thread's: reset it only while none runs
     stepCounter_ = 0;
+    previewRestart_ = false;
     lightThread_.Start([this](int ticks) { StepPreview(ticks); },
                        [this] { return !channel_.IsConnected() || channel_.PreviewHold(); });
 }
@@ -661,6 +671,10 @@ void CBrevantoKeyboardDevice::StopLightThread()
 
 void CBrevantoKeyboardDevice::StepPreview(int ticks)
 {
+    if (previewRestart_.exchange(false)) {
+        PreviewMode0();
+        stepCounter_ = 0;
+    }
     const KeyboardStateRecord state = StateRecord();
     const PreviewStepper* stepper = StepperOf(state[kbstate::kMode]);
     if (stepper == nullptr)

@@ -117,8 +117,9 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     /// The macro numbers keys play, in the order of first use.
     std::vector<int> CollectUsedMacroNumbers();
     /// Writes the key table built from `keys` (macro numbers renumbered to image positions, keys
-    /// on missing macros sent with their default). 0 while disconnected or before the keyboard's
-    /// tables were read; otherwise the channel's result.
+    /// on missing macros sent with their default). 0 while disconnected, before the keyboard's
+    /// tables were read or when it reports another key count than then; otherwise the channel's
+    /// result.
     int SendKeyTable(int tableNumber, std::vector<KeyAssignmentEntry> keys);
     int SendCurrentKeyTable(int tableNumber);
     /// Writes the macro image of the listed macros. 0 when sent or when there is nothing to send
@@ -158,7 +159,8 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     void StartLightThread();
     void StopLightThread();
     bool LightThreadRunning() const { return lightThread_.Running(); }
-    /// Resets the preview's working state (a new light mode starts from its beginning).
+    /// Resets the preview's working state (a new light mode starts from its beginning). Runs on
+    /// the light thread while it runs, since the state is the thread's.
     virtual void PreviewMode0();
 
     // --- state ----------------------------------------------------------------------------
@@ -183,6 +185,7 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     /// The firmware codes of the light modes, from the shipped effect table.
     std::vector<int> LightModeCodes() const;
     /// A new mode restarts the preview; custom mode also brings its group in.
+    void RestartPreview();
     void FollowLightState(uint8_t previousMode, uint8_t previousGroup);
     void ShowCustomGroupState(uint8_t group);
     std::vector<LightColor> PreviewColours() const;
@@ -209,7 +212,8 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     KeyboardSettingsBlock lastBlock_{};
 
     LightThread lightThread_;
-    int stepCounter_ = 0; // light thread only
+    int stepCounter_ = 0;                     // light thread only
+    std::atomic<bool> previewRestart_{false}; // a new mode waits for the light thread to reset
     std::function<void(int)> sleep_;
 };
 

@@ -441,6 +441,12 @@ TEST_F(KeyboardDevice, AttachBringsTheBoardAndTheProfileOntoThePage)
     EXPECT_EQ(page_.keyPanel->current, (KeyAssignment{64, 0x20, 0x00, 0x04}));
     keyboard_.ShowFunctionPage(2);
     EXPECT_FALSE(page_.keyButtonsEnabled.at(CBrevantoKeyboardDevice::kLightingLockedKey));
+
+    // Host lighting is announced to the keyboard; the picture is painted but never streamed.
+    keyboard_.SetHostLighting(true);
+    EXPECT_TRUE(Firmware().Memory().hostLighting);
+    keyboard_.PaintPreview();
+    EXPECT_EQ(Requests(Command::StreamLightData), 0u);
 }
 
 } // namespace
