@@ -53,6 +53,8 @@ class CPaintManagerUI : public QObject
     QWidget* GetRoot() const;
 
     /// Notifiers receive every notification in the order they were added. Returns an id for removal.
+    /// A host still sends notifications (focus changes) while it is destroyed: remove a notifier
+    /// before what it uses dies.
     int AddNotifier(Notifier notifier);
     void RemoveNotifier(int id);
 

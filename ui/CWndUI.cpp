@@ -7,15 +7,22 @@ namespace t47::ui {
 
 CWndUI::CWndUI(QWidget* parent) : QWidget(parent) {}
 
-void CWndUI::Attach(QWidget* window)
+void CWndUI::Attach(QWidget* widget)
+{
+    Detach();
+    m_hosted = widget;
+    if (widget == nullptr)
+        return;
+    widget->setParent(this);
+    Place();
+}
+
+void CWndUI::AttachWindow(QWidget* window)
 {
     Detach();
     m_hosted = window;
-    if (window == nullptr)
-        return;
-    if (!window->isWindow())
-        window->setParent(this);
-    Place();
+    if (window != nullptr)
+        Place();
 }
 
 void CWndUI::AttachNative(QWindow* window)

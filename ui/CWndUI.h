@@ -1,7 +1,7 @@
 #pragma once
 // Hosts another window inside a layout: the hosted window is kept on the control's rectangle and is
-// shown and hidden with the control. A child widget is placed in the control's coordinates; a
-// separate top-level window is moved to the control's rectangle on the screen.
+// shown and hidden with the control. A hosted child is placed in the control's coordinates; a hosted
+// top-level window is moved to the control's rectangle on the screen.
 
 #include <QPointer>
 #include <QWidget>
@@ -17,9 +17,10 @@ class CWndUI : public QWidget
   public:
     explicit CWndUI(QWidget* parent = nullptr);
 
-    /// Hosts `window`: a widget that is not a window becomes a child of this control; a top-level
-    /// window stays top-level and follows the control on the screen. nullptr detaches.
-    void Attach(QWidget* window);
+    /// Hosts `widget` as a child of this control. nullptr detaches.
+    void Attach(QWidget* widget);
+    /// Hosts a top-level `window` that stays a window and follows the control on the screen.
+    void AttachWindow(QWidget* window);
     /// Hosts a native window (for example one of another process) inside the control.
     void AttachNative(QWindow* window);
     QWidget* GetHostedWindow() const { return m_hosted; }

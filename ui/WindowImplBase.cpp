@@ -56,7 +56,6 @@ bool WindowImplBase::Create()
     root->installEventFilter(this);
     resize(size);
     InitWindow();
-    UpdateMaxRestoreButtons();
     return true;
 }
 
@@ -181,7 +180,8 @@ void WindowImplBase::UpdateMaxRestoreButtons()
 {
     QWidget* maximise = FindControl(kMaximiseButton);
     QWidget* restore = FindControl(kRestoreButton);
-    if (maximise == nullptr || restore == nullptr)
+    // A layout that hides both does not offer maximising at all.
+    if (maximise == nullptr || restore == nullptr || (maximise->isHidden() && restore->isHidden()))
         return;
     const bool maximised = isMaximized();
     maximise->setVisible(!maximised);

@@ -5,7 +5,8 @@
 // HandleCustomMessage, and can run modally with a result.
 //
 // System buttons: "closebtn" closes (result 0), "minbtn" minimises, "maxbtn" maximises and
-// "restorebtn" restores; "maxbtn" and "restorebtn" swap visibility with the window state.
+// "restorebtn" restores; "maxbtn" and "restorebtn" swap visibility with the window state (unless the
+// layout hides both).
 // The root control's "caption" property (a height in pixels) makes that top band drag the window.
 
 #include "ui/CNotifyPump.h"

@@ -19,7 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace t47::test {
 
@@ -62,6 +69,9 @@ inline QApplication& UiTestApplication()
 class UiTest : public ::testing::Test
 {
   protected:
+    // Before any fixture (and its widgets) is made.
+    static void SetUpTestSuite() { UiTestApplication(); }
+
     void SetUp() override
     {
         UiTestApplication();
@@ -99,6 +109,16 @@ class NotifyRecorder
         return types;
     }
 
+    /// The first notification of `type`, or an empty one.
+    ui::TNotifyUI First(const QString& type) const
+    {
+        for (const ui::TNotifyUI& msg : log) {
+            if (msg.type == type)
+                return msg;
+        }
+        return {};
+    }
+
     void Clear() { log.clear(); }
 
     std::vector<ui::TNotifyUI> log;
@@ -132,11 +152,12 @@ class LayoutHost
 
     template <class T = QWidget> T* Find(const QString& name) const { return manager->FindControl<T>(name); }
 
+    // The recorder outlives the window: a window that dies hides and sends its last focus change.
+    NotifyRecorder recorder;
     QWidget window;
     ui::CPaintManagerUI* manager;
     QWidget* root = nullptr;
     QString error;
-    NotifyRecorder recorder;
 };
 
 /// Sends a mouse event straight to `widget` with `buttons` held (deterministic on every platform).
