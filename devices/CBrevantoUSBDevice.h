@@ -125,6 +125,7 @@ public:
     void SetPageView(DevicePageView* view) { page_ = view; }
     DevicePageView* PageView() const { return page_; }
     void SetTab(DeviceTabTimers* tab) { tab_ = tab; }
+    /// Read from notification threads too, hence atomic.
     DeviceTabTimers* Tab() const { return tab_; }
 
     int DeviceKind() const { return deviceKind_; }
@@ -176,7 +177,8 @@ protected:
     void FillPreview(LightColor colour);
     /// The flash toggle of the flash steppers; true when it flipped.
     bool AdvanceFlashClock();
-    NotificationLink* LinkForKind(uint16_t kindCode);
+    /// The notification link serving a kind code; kinds with a link of their own return it.
+    virtual NotificationLink* LinkForKind(uint16_t kindCode);
     const NotificationLink* LinkForKind(uint16_t kindCode) const;
 
     CommandChannel channel_;
@@ -201,7 +203,7 @@ private:
     DeviceOwner* owner_ = nullptr;
     DevicePageView* page_ = nullptr;
     DevicePowerView* power_ = nullptr;
-    DeviceTabTimers* tab_ = nullptr;
+    std::atomic<DeviceTabTimers*> tab_{nullptr};
     std::string profileName_;
     std::string kindName_;
     std::string lightName_;

@@ -62,13 +62,13 @@ void DeviceTabTimers::StartPresenceTimer(int periodMs)
         Start(kPresence, periodMs);
 }
 
-void DeviceTabTimers::RequestStateRead()
+void DeviceTabTimers::RequestStateRead(int delayMs)
 {
     // Device threads ask for this; the timer itself must be started on the UI thread.
     std::weak_ptr<bool> alive = alive_;
-    dispatcher_.Post([this, alive] {
+    dispatcher_.Post([this, alive, delayMs] {
         if (alive.lock())
-            Start(kStateRead, 0);
+            Start(kStateRead, delayMs);
     });
 }
 

@@ -37,6 +37,7 @@ public:
     static constexpr int kPowerPeriodMs = 20000;
     static constexpr int kPresenceFirstMs = 2000;
     static constexpr int kPresencePeriodMs = 3000;
+    static constexpr int kStateReadDelayMs = 50;
 
     DeviceTabTimers(Dispatcher& dispatcher, CBrevantoUSBDevice& device, DeviceTabView& view);
     ~DeviceTabTimers();
@@ -47,8 +48,9 @@ public:
     void StartAttachTimer();
     /// Watch the 2.4 GHz link in `periodMs`, only while the device is connected.
     void StartPresenceTimer(int periodMs);
-    /// Read the device's state again soon. Callable from any thread.
-    void RequestStateRead();
+    /// Read the device's state again in `delayMs` (keyboard and mouse ask with 50 ms, pad and
+    /// headset with 500 ms). Callable from any thread.
+    void RequestStateRead(int delayMs = kStateReadDelayMs);
     void StopAll();
 
     CBrevantoUSBDevice& Device() { return device_; }

@@ -127,7 +127,9 @@ TEST_F(TabTimers, StateReadRequestedFromAnotherThreadRunsOnTheUiThread)
     std::thread worker([&] { timers_.RequestStateRead(); });
     worker.join();
     EXPECT_EQ(device_.syncs, 0);
-    dispatcher_.Advance(0);
+    dispatcher_.Advance(49);
+    EXPECT_EQ(device_.syncs, 0);
+    dispatcher_.Advance(1);
     EXPECT_EQ(device_.syncs, 1);
 }
 
