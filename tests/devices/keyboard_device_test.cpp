@@ -344,7 +344,8 @@ TEST_F(KeyboardDevice, SyncRequestsFromTheBoardReadItsStateThroughTheTab)
 
     ASSERT_EQ(board_->PressProfileKey(), 1); // 0x0401
     ASSERT_TRUE(dispatcher.PumpUntil(stateReadAsked, std::chrono::seconds(5)));
-    dispatcher.Advance(0);
+    EXPECT_EQ(dispatcher.TimerDelay(&tab, DeviceTabTimers::kStateRead), 50);
+    dispatcher.Advance(50);
     EXPECT_EQ(keyboard_.StateRecord()[kbstate::kActiveSlot], 1);
     EXPECT_EQ(keyboard_.GetLightSetting().mode, 6) << "slot 1 runs code 2";
     ASSERT_TRUE(page_.lightSetting.has_value());
@@ -352,7 +353,8 @@ TEST_F(KeyboardDevice, SyncRequestsFromTheBoardReadItsStateThroughTheTab)
 
     const int brightness = board_->PressBrightnessKey(); // 0x0402
     ASSERT_TRUE(dispatcher.PumpUntil(stateReadAsked, std::chrono::seconds(5)));
-    dispatcher.Advance(0);
+    EXPECT_EQ(dispatcher.TimerDelay(&tab, DeviceTabTimers::kStateRead), 50);
+    dispatcher.Advance(50);
     EXPECT_EQ(keyboard_.GetLightSetting().brightness, brightness);
     keyboard_.CloseNotificationLink(1);
 }
