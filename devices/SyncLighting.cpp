@@ -125,10 +125,8 @@ bool SyncLightEngine::ApplySameMode(CBrevantoUSBDevice& current)
             continue;
         LightSetting own = device->CurrentLight();
         own.mode = SyncModeFor(*effect, device->DeviceKind());
-        device->SetLight(own); // into the profile document as well
+        device->SetLight(own); // each kind keeps it in its profile document and state as well
         device->SaveProfile();
-        // Reload so that whatever the device sends from (profile or state record) has the mode.
-        device->LoadLightState();
         device->SendSettings();
         device->RefreshPanel();
         device->Channel().SetPreviewHold(true);

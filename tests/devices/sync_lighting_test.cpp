@@ -36,11 +36,6 @@ class RecordingDevice : public CBrevantoUSBDevice
         Record("SetLight " + std::to_string(setting.mode));
     }
     void SaveProfile() override { Record("SaveProfile"); }
-    int LoadLightState() override
-    {
-        Record("LoadLightState");
-        return 1;
-    }
     int SendSettings() override
     {
         Record("SendSettings");
@@ -148,9 +143,9 @@ TEST_F(SyncLighting, SameModeGivesEveryConnectedDeviceItsCodeAndHoldsIt)
 
     EXPECT_EQ(engine_.Settings(), (SyncLightSettings{SyncEffect::Flash, 3, 4, 0, 0, 10, 20, 30}));
     const std::vector<std::string> expected = {
-        "1 SetLight 23", "1 SaveProfile", "1 LoadLightState", "1 SendSettings", "1 RefreshPanel",
-        "2 SetLight 4",  "2 SaveProfile", "2 LoadLightState", "2 SendSettings", "2 RefreshPanel",
-        "7 SetLight 4",  "7 SaveProfile", "7 LoadLightState", "7 SendSettings", "7 RefreshPanel",
+        "1 SetLight 23", "1 SaveProfile", "1 SendSettings", "1 RefreshPanel",
+        "2 SetLight 4",  "2 SaveProfile", "2 SendSettings", "2 RefreshPanel",
+        "7 SetLight 4",  "7 SaveProfile", "7 SendSettings", "7 RefreshPanel",
     };
     EXPECT_EQ(log_, expected) << "keyboards first, then mice, pads, headsets; unplugged devices skipped";
     EXPECT_EQ(mouse.CurrentLight().brightness, 1) << "only the mode of each device's own setting changes";
