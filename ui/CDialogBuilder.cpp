@@ -17,6 +17,7 @@ namespace t47::ui {
 namespace {
 
 constexpr char kLayoutFileProperty[] = "layoutfile";
+constexpr char kSkinPlaceholder[] = "${SKIN}";
 
 class SkinUiLoader : public QUiLoader
 {
@@ -45,6 +46,22 @@ class SkinUiLoader : public QUiLoader
     QStringList m_standard;
 };
 
+// Style sheets of a layout's controls name skin pictures as "${SKIN}/..."; url() paths would
+// otherwise be taken relative to the process's working folder.
+void ResolveSkinUrls(QWidget* root)
+{
+    const QString folder = SkinFolder();
+    QList<QWidget*> controls = root->findChildren<QWidget*>();
+    controls.prepend(root);
+    for (QWidget* control : controls) {
+        QString sheet = control->styleSheet();
+        if (sheet.contains(QLatin1String(kSkinPlaceholder))) {
+            sheet.replace(QLatin1String(kSkinPlaceholder), folder);
+            control->setStyleSheet(sheet);
+        }
+    }
+}
+
 } // namespace
 
 QWidget* CDialogBuilder::Create(const QString& layout, QWidget* parent, CPaintManagerUI* manager,
@@ -70,6 +87,7 @@ QWidget* CDialogBuilder::Create(const QString& layout, QWidget* parent, CPaintMa
         return nullptr;
     }
     root->setProperty(kLayoutFileProperty, layout);
+    ResolveSkinUrls(root);
     TranslateTree(root);
     if (manager != nullptr)
         manager->HookTree(root);

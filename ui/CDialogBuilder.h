@@ -2,8 +2,8 @@
 // Builds a layout of the skin: a Qt Designer UI file loaded at run time. Each element class is
 // created by, in this order: the custom-control registry, Qt's own widgets, the window's
 // create-control callback, and finally the base class the file declares for a custom widget.
-// The built tree's texts are taken as language keys and translated, and when a manager is given
-// its controls are connected to it.
+// The built tree's texts are taken as language keys and translated, "${SKIN}" in the controls' style
+// sheets becomes the skin folder, and when a manager is given its controls are connected to it.
 
 #include "ui/CControlFactory.h"
 

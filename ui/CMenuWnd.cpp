@@ -135,6 +135,7 @@ CMenuWnd* CMenuWnd::CreateMenu(const QString& menuFile, QWidget* owner, QPoint p
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    shown->ensurePolished(); // the skin's sheet decides the menu's size
     shown->popup(PlaceMenu(shown->sizeHint(), point, alignment, area));
     return window;
 }

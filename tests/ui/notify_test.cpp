@@ -164,18 +164,13 @@ TEST_F(NotifyTest, ControlsAddedLaterAreConnectedAndUnnamedOnesStaySilent)
 TEST_F(NotifyTest, WindowInitIsSentOnceAfterTheFirstShow)
 {
     LayoutHost fresh(TestLayout("controls_test.ui"));
+    EXPECT_EQ(fresh.recorder.Count(QStringLiteral("windowinit")), 0);
     fresh.Show();
     fresh.window.hide();
     fresh.Show();
     QApplication::processEvents();
     ASSERT_EQ(fresh.recorder.Count(QStringLiteral("windowinit")), 1);
-    EXPECT_EQ(fresh.recorder.log.front().type == QStringLiteral("windowinit") ||
-                  fresh.recorder.Count(QStringLiteral("windowsize")) > 0,
-              true);
-    for (const TNotifyUI& msg : fresh.recorder.log) {
-        if (msg.type == QStringLiteral("windowinit"))
-            EXPECT_EQ(msg.senderName, QStringLiteral("root"));
-    }
+    EXPECT_EQ(fresh.recorder.First(QStringLiteral("windowinit")).senderName, QStringLiteral("root"));
 }
 
 TEST_F(NotifyTest, ControlTimersSendTimerWithTheirId)

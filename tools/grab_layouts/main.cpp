@@ -65,6 +65,8 @@ bool ParseArguments(const QStringList& args, Options& options)
             options.bare = true;
         else if (arg.startsWith(QLatin1String("--")))
             return false;
+        else if (QFileInfo(arg).isFile())
+            options.layouts.append(QFileInfo(arg).absoluteFilePath()); // a layout outside the skin
         else
             options.layouts.append(arg);
     }
@@ -111,7 +113,7 @@ bool SavePicture(QWidget* widget, const QString& path, qreal scale)
     QPixmap picture(widget->size() * scale);
     picture.setDevicePixelRatio(scale);
     // Rows and panels without a background of their own are seen on the window's colour.
-    picture.fill(widget->palette().color(QPalette::Window));
+    picture.fill(QApplication::palette().color(QPalette::Window));
     widget->render(&picture);
     return picture.save(path);
 }
