@@ -30,6 +30,9 @@ WindowImplBase::WindowImplBase(QWidget* owner, Qt::WindowFlags flags)
 
 WindowImplBase::~WindowImplBase()
 {
+    // Destroyed while running modally (its owner went away): end the run with result 0.
+    if (m_modalLoop)
+        m_modalLoop->quit();
     // The derived window is gone: no notification may reach Notify while the children die.
     m_manager->RemoveNotifier(m_notifierId);
     delete m_manager;
@@ -104,12 +107,13 @@ int WindowImplBase::ShowModal()
     show();
     raise();
     activateWindow();
+    QPointer<WindowImplBase> self(this);
     if (isVisible()) {
         QEventLoop loop;
         m_modalLoop = &loop;
         loop.exec(QEventLoop::DialogExec);
     }
-    return m_result;
+    return self ? m_result : 0;
 }
 
 void WindowImplBase::ShowModalAsync(std::function<void(int)> done)

@@ -54,9 +54,10 @@ class WindowImplBase : public QWidget
     void PostMessage(unsigned id, qintptr wParam = 0, qintptr lParam = 0, const QVariant& payload = {});
 
     /// Shows the window modal to the application and returns the result given to Close (0 when the
-    /// window is closed any other way). Runs a local event loop until then.
+    /// window is closed any other way, or destroyed meanwhile). Runs a local event loop until then.
     int ShowModal();
     /// Shows the window modal and calls `done` with the result when it closes; returns at once.
+    /// `done` is not called when the window is destroyed without being closed.
     void ShowModalAsync(std::function<void(int)> done);
     /// Closes the window with `result`. The window may refuse (CanClose); false then.
     bool Close(int result = 0);

@@ -243,10 +243,12 @@ TEST_F(NotifyTest, NotifierRemovedWhileAnotherRunsGetsNothingMore)
 {
     int secondCalls = 0;
     int secondId = 0;
-    host->manager->AddNotifier([&](TNotifyUI&) { host->manager->RemoveNotifier(secondId); });
+    const int firstId =
+        host->manager->AddNotifier([&](TNotifyUI&) { host->manager->RemoveNotifier(secondId); });
     secondId = host->manager->AddNotifier([&](TNotifyUI&) { ++secondCalls; });
     host->Find<QPushButton>(QStringLiteral("click_btn"))->click();
     EXPECT_EQ(secondCalls, 0);
+    host->manager->RemoveNotifier(firstId); // it uses this test's locals
 }
 
 } // namespace

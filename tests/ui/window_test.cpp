@@ -119,6 +119,14 @@ TEST_F(WindowTest, MessageBoxShowsTranslatedKeysTheButtonSetAndSitsCentredOnItsO
     EXPECT_EQ(dpi, 96) << "a DPI outside the allowed values is taken as 96";
 }
 
+TEST_F(WindowTest, MessageBoxWhoseOwnerGoesAwayEndsWithZero)
+{
+    auto* doomed = new QWidget;
+    doomed->show();
+    QTimer::singleShot(0, this->owner.window(), [doomed] { delete doomed; });
+    EXPECT_EQ(CMsgWnd::MessageBox(doomed, {}, QStringLiteral("message_text_22"), false, 96, 1), 0);
+}
+
 TEST_F(WindowTest, AsyncMessageBoxReportsItsResultAndGoesAway)
 {
     int result = -1;
