@@ -19,15 +19,6 @@ namespace {
 constexpr std::string_view kKindName = "mouse";
 constexpr int kProfileDocumentIndex = 0;
 
-/// Preview ticks between two steps of the mouse's preview, per effect speed 0–4; faster speeds
-/// (never set by the panel) step on every tick.
-constexpr std::array<int, 5> kLightStepTicks = {28, 23, 18, 13, 7};
-
-int LightStepTicks(int speed)
-{
-    return speed >= 0 && speed < static_cast<int>(kLightStepTicks.size()) ? kLightStepTicks[speed] : 0;
-}
-
 void Log(std::string_view line)
 {
     if (DebugEnabled())
@@ -46,8 +37,6 @@ CBrevantoMouseDevice::CBrevantoMouseDevice(HidBackend& backend) : CBrevantoUSBDe
 {
     deviceKind_ = kKindMouse;
     CBrevantoUSBDevice::SetProfileIndex(DeviceKindProfileIndex());
-    ResetZoneLevels();
-    SetWaveCell(0, 1);
     profile_.SetDeviceIndex(kProfileDocumentIndex);
 }
 
@@ -184,10 +173,8 @@ int CBrevantoMouseDevice::LoadLightState()
 {
     const LightSetting light = profile_.ReadLightInfo();
     CBrevantoUSBDevice::SetLight(light);
-    uint8_t previousMode;
     {
         std::lock_guard lock(stateMutex_);
-        previousMode = state_.mode;
         state_.mode = light.mode;
         state_.brightness = light.brightness;
         state_.speed = light.speed;
@@ -196,15 +183,14 @@ int CBrevantoMouseDevice::LoadLightState()
         state_.green = light.green;
         state_.blue = light.blue;
     }
-    if (light.mode != previousMode) {
-        ResetZoneLevels();
-        SetWaveCell(0, 1);
-    }
     const std::vector<LightSetting> lights = profile_.ReadLightList();
     for (int zone = 0; zone < LightZoneCount(); ++zone)
         SetZoneLight(zone, static_cast<size_t>(zone) < lights.size() ? lights[zone] : LightSetting{});
     profile_.LoadLightLibrary(profile_.GetLightLibraryPath());
     SetCustomEffect(profile_.ReadCustomEffect());
+    // A new mode starts its wave afresh; the zone lights are drawn once.
+    std::lock_guard lock(previewMutex_);
+    preview_.OnLightStateLoaded();
     return 1;
 }
 
@@ -303,7 +289,7 @@ void CBrevantoMouseDevice::OnNotification(uint16_t kindCode, uint16_t usage)
     if (usage == kSyncRequest) {
         Log("接收到自动添加设备的同步信息要求");
         if (DeviceTabTimers* tab = Tab())
-            tab->RequestStateRead();
+            tab->RequestStateRead(DeviceTabTimers::kStateReadDelayMs);
         return;
     }
     if (kindCode != kKindMouseReceiver || usage <= kSyncRequest)
@@ -354,45 +340,12 @@ void CBrevantoMouseDevice::FinishDeviceReport(uint16_t value)
 
 void CBrevantoMouseDevice::StartLightThread()
 {
-    lightTicks_ = 0;
-    lightThread_.Start([this](int ticks) { StepLight(ticks); },
-                       [this] { return !Channel().IsConnected() || Channel().PreviewHold(); });
-}
-
-void CBrevantoMouseDevice::StepLight(int ticks)
-{
-    const MouseStateRecord state = State();
-    if (state.mode >= mouseblock::kFirstCustomMode)
-        return; // custom effects are played by their own stepper
-    lightTicks_ += ticks;
-    if (lightTicks_ < LightStepTicks(state.speed))
-        return;
-    lightTicks_ = 0;
-    switch (state.mode) {
-    case 1:
-        PreviewMode1();
-        break;
-    case 2:
-        PreviewMode2();
-        break;
-    case 3:
-        PreviewMode3();
-        break;
-    case 4:
-        PreviewMode4();
-        break;
-    case 6:
-        PreviewMode6();
-        break;
-    case 7:
-        PreviewMode7();
-        break;
-    case 8:
-        PreviewMode8();
-        break;
-    default:
-        break; // the wave (0) and the zone wave (5) have steppers of the mouse's own
-    }
+    lightThread_.Start(
+        [this](int ticks) {
+            std::lock_guard lock(previewMutex_);
+            preview_.Step(ticks);
+        },
+        [this] { return PreviewIdle(*this); });
 }
 
 } // namespace t47

@@ -13,6 +13,7 @@
 #include "devices/CBrevantoUSBDevice.h"
 #include "devices/LightThread.h"
 #include "devices/MouseButtonMap.h"
+#include "devices/MouseLightPreview.h"
 #include "devices/MousePageView.h"
 #include "devices/MouseSettingsBlock.h"
 #include "profiles/CMouseProfiledata.h"
@@ -192,7 +193,6 @@ class CBrevantoMouseDevice : public CBrevantoUSBDevice
     bool ApplyDeviceReport(uint16_t value);
     void FinishDeviceReport(uint16_t value);
     void StartLightThread();
-    void StepLight(int ticks);
 
     CMouseProfiledata profile_;
     std::filesystem::path profileFolder_;
@@ -222,8 +222,9 @@ class CBrevantoMouseDevice : public CBrevantoUSBDevice
     int screenWidth_ = 0;
     int screenHeight_ = 0;
 
+    std::mutex previewMutex_; // the preview's steppers: the light thread and LoadLightState
+    MouseLightPreview preview_{*this};
     LightThread lightThread_;
-    int lightTicks_ = 0; // light thread only
 };
 
 } // namespace t47

@@ -373,8 +373,9 @@ TEST_F(MouseFirmware, SyncRequestReadsTheStateOnTheUiThread)
     ASSERT_TRUE(
         dispatcher_.PumpUntil([&] { return dispatcher_.TimerRunning(&timers, DeviceTabTimers::kStateRead); },
                               std::chrono::seconds(5)));
+    EXPECT_EQ(dispatcher_.TimerDelay(&timers, DeviceTabTimers::kStateRead), 50);
     EXPECT_EQ(Requests(Command::ReadSettings), 0u) << "nothing is read on the notification thread";
-    dispatcher_.Advance(0);
+    dispatcher_.Advance(50);
     EXPECT_EQ(Requests(Command::ReadSettings), 3u) << "the slot, then 71 bytes in two chunks";
     EXPECT_EQ(device_.State().mode, 1) << "factory code 1 of the emulated mouse, unknown to the table";
     device_.CloseNotificationLink(2);
