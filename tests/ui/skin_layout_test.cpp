@@ -148,13 +148,29 @@ QStringList IndexEntries(const char* element)
     return entries;
 }
 
+// Element names the main window creates itself (device objects, panels and panel layouts); any
+// other name a layout uses must be a Qt widget or a registered control.
+const QStringList kWindowCreatedNames{
+    QStringLiteral("BrevantoMousePadDevice"), QStringLiteral("BrevantoHS6533Device"),
+    QStringLiteral("BrevantoMouseDevice"),    QStringLiteral("BrevantoKeyboardDevice"),
+    QStringLiteral("DeviceProfile"),          QStringLiteral("LightControl"),
+    QStringLiteral("MagicControl"),           QStringLiteral("Voice6533Control"),
+    QStringLiteral("KeySetControl"),          QStringLiteral("ShootControl"),
+    QStringLiteral("DeviceProfileUI"),        QStringLiteral("LightSetControlUI"),
+    QStringLiteral("Voice6533SetControlUI"),  QStringLiteral("MagicSetControlUI"),
+    QStringLiteral("KeySetControlUI"),        QStringLiteral("MacroSetControlUI"),
+    QStringLiteral("ShootKeySetControlUI"),   QStringLiteral("VirtualSetControlUI"),
+};
+
 TEST_F(SkinLayoutTest, EveryLayoutOfTheSkinBuildsWithKnownControlsOnly)
 {
     const QStringList layouts = IndexEntries("Layout");
     ASSERT_GE(layouts.size(), 7);
     for (const QString& layout : layouts) {
         QStringList unknown;
-        LayoutHost host(layout, [&](const QString& name, QWidget*) -> QWidget* {
+        LayoutHost host(layout, [&](const QString& name, QWidget* parent) -> QWidget* {
+            if (kWindowCreatedNames.contains(name, Qt::CaseInsensitive))
+                return new QWidget(parent);
             unknown.append(name);
             return nullptr;
         });
