@@ -29,30 +29,6 @@ constexpr char kSyncRequestLog[] = "接收到自动添加设备的同步信息�
 constexpr LightColor kLitKey{255, 255, 255, 255};
 constexpr LightColor kUnlitKey{0, 0, 0, 255};
 
-/// The light modes whose preview the base steppers draw, and the threshold row that paces them.
-struct PreviewStepper
-{
-    int mode;
-    int thresholdRow;
-    void (CBrevantoUSBDevice::*step)();
-};
-constexpr std::array<PreviewStepper, 7> kBaseSteppers = {{
-    {5, 5, &CBrevantoUSBDevice::PreviewMode3},   // static
-    {6, 6, &CBrevantoUSBDevice::PreviewMode2},   // breathing
-    {23, 23, &CBrevantoUSBDevice::PreviewMode4}, // flash
-    {26, 6, &CBrevantoUSBDevice::PreviewMode6},  // four-colour breathing
-    {27, 23, &CBrevantoUSBDevice::PreviewMode7}, // four-colour flash
-    {28, 28, &CBrevantoUSBDevice::PreviewMode8}, // off
-    {42, 42, &CBrevantoUSBDevice::PreviewMode1}, // colour cycle
-}};
-
-const PreviewStepper* StepperOf(int mode)
-{
-    const auto found = std::find_if(kBaseSteppers.begin(), kBaseSteppers.end(),
-                                    [mode](const PreviewStepper& s) { return s.mode == mode; });
-    return found == kBaseSteppers.end() ? nullptr : &*found;
-}
-
 void SleepMs(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -218,6 +194,7 @@ void CBrevantoKeyboardDevice::SetAudioLight(const AudioLightValues& values)
 {
     CBrevantoUSBDevice::SetAudioLight(values);
     audioLight_ = UnpackAudioLight(values);
+    preview_.SetAudioSetting(audioLight_);
     profile_.WriteAudioLightInfo(audioLight_);
 }
 
@@ -267,6 +244,7 @@ int CBrevantoKeyboardDevice::LoadLightState()
     const LightSetting light = profile_.ReadLightInfo();
     CBrevantoUSBDevice::SetLight(light);
     audioLight_ = profile_.ReadAudioLightInfo();
+    preview_.SetAudioSetting(audioLight_);
     CBrevantoUSBDevice::SetAudioLight(PackAudioLight(audioLight_));
 
     uint8_t previousMode = 0;
@@ -657,11 +635,9 @@ void CBrevantoKeyboardDevice::RestartPreview()
 
 void CBrevantoKeyboardDevice::StartLightThread()
 {
-    lightThread_.Stop(); // the counter is the thread's: reset it only while none runs
-    stepCounter_ = 0;
+    lightThread_.Stop();
     previewRestart_ = false;
-    lightThread_.Start([this](int ticks) { StepPreview(ticks); },
-                       [this] { return !channel_.IsConnected() || channel_.PreviewHold(); });
+    lightThread_.Start([this](int ticks) { StepPreview(ticks); }, [this] { return preview_.Paused(); });
 }
 
 void CBrevantoKeyboardDevice::StopLightThread()
@@ -673,17 +649,20 @@ void CBrevantoKeyboardDevice::StepPreview(int ticks)
 {
     if (previewRestart_.exchange(false)) {
         PreviewMode0();
-        stepCounter_ = 0;
+        preview_.Restart();
     }
-    const KeyboardStateRecord state = StateRecord();
-    const PreviewStepper* stepper = StepperOf(state[kbstate::kMode]);
-    if (stepper == nullptr)
-        return;
-    stepCounter_ += ticks;
-    if (stepCounter_ < StepThreshold(stepper->thresholdRow, state[kbstate::kSpeed]))
-        return;
-    stepCounter_ = 0;
-    (this->*(stepper->step))();
+    preview_.Step(ticks);
+}
+
+void CBrevantoKeyboardDevice::OnAudioSpectrum(const std::vector<uint8_t>& levels)
+{
+    const std::vector<int32_t> values(levels.begin(), levels.end());
+    preview_.OnAudioSpectrum(values);
+}
+
+void CBrevantoKeyboardDevice::OnAudioInfo(const std::array<int, 6>& values)
+{
+    preview_.OnAudioInfo(values);
 }
 
 void CBrevantoKeyboardDevice::OnNotification(uint16_t /*kindCode*/, uint16_t usage)

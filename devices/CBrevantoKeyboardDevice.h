@@ -7,6 +7,7 @@
 // its picture and answers the keyboard's requests to be read again.
 
 #include "devices/CBrevantoUSBDevice.h"
+#include "devices/KeyboardLightPreview.h"
 #include "devices/KeyboardOptions.h"
 #include "devices/KeyboardPageView.h"
 #include "devices/KeyboardSettingsBlock.h"
@@ -99,6 +100,9 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     void SetAudioLight(const AudioLightValues& values) override;
     void SelectKey(int keyIndex) override;
     void OnNotification(uint16_t kindCode, uint16_t usage) override;
+    /// Audio data from the light recorder, for the audio-reactive preview modes.
+    void OnAudioSpectrum(const std::vector<uint8_t>& levels) override;
+    void OnAudioInfo(const std::array<int, 6>& values) override;
 
     // --- keyboard operations ----------------------------------------------------------------
     void BindPageControls();
@@ -211,8 +215,8 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     KeyboardStateRecord previousState_{};
     KeyboardSettingsBlock lastBlock_{};
 
+    KeyboardLightPreview preview_{*this}; // declared before the thread that steps it
     LightThread lightThread_;
-    int stepCounter_ = 0;                     // light thread only
     std::atomic<bool> previewRestart_{false}; // a new mode waits for the light thread to reset
     std::function<void(int)> sleep_;
 };
