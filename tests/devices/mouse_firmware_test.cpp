@@ -317,6 +317,8 @@ TEST_F(MouseFirmware, SleepingMouseBehindItsReceiverGetsNoWrite)
     mouse_->Firmware()->ClearRequests();
     const sim::FirmwareMemory before = Memory();
 
+    const std::shared_ptr<sim::SimNode> receiver = mouse_->ConfigNode(sim::SimLink::Receiver);
+    const int packetsBefore = receiver->WriteCount();
     mouse_->Sleep();
     EXPECT_FALSE(device_.IsWirelessReady());
     EXPECT_FALSE(device_.SendSettings(0, 0, 1, 1920, 1080));
@@ -325,6 +327,7 @@ TEST_F(MouseFirmware, SleepingMouseBehindItsReceiverGetsNoWrite)
     EXPECT_FALSE(device_.SendShootImage());
     EXPECT_FALSE(device_.ReadState());
     EXPECT_FALSE(device_.ReadDeviceTables());
+    EXPECT_EQ(receiver->WriteCount() - packetsBefore, 7) << "each operation asked the link and stopped";
     EXPECT_TRUE(mouse_->Firmware()->Requests().empty()) << "nothing reached the mouse";
     EXPECT_EQ(Memory().settings, before.settings);
     EXPECT_EQ(Memory().keyTable, before.keyTable);
