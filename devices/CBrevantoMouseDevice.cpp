@@ -85,29 +85,29 @@ std::array<uint8_t, mouseblock::kReadSize> CBrevantoMouseDevice::RawSettings() c
 
 int CBrevantoMouseDevice::KeyCount() const
 {
-    return DeviceInfo()[5];
+    return DeviceInfo()[mouseinfo::kKeyCountByte];
 }
 
 int CBrevantoMouseDevice::DpiStep() const
 {
-    return DeviceInfo()[11];
+    return DeviceInfo()[mouseinfo::kDpiStepByte];
 }
 
 int CBrevantoMouseDevice::HighestStep() const
 {
     const auto info = DeviceInfo();
-    return info[12] | info[13] << 8;
+    return info[mouseinfo::kHighestStepByte] | info[mouseinfo::kHighestStepByte + 1] << 8;
 }
 
 int CBrevantoMouseDevice::LowestDpi() const
 {
     const auto info = DeviceInfo();
-    return info[14] | info[15] << 8;
+    return info[mouseinfo::kLowestDpiByte] | info[mouseinfo::kLowestDpiByte + 1] << 8;
 }
 
 size_t CBrevantoMouseDevice::MacroCapacity() const
 {
-    return static_cast<size_t>(DeviceInfo()[6]) * macroimage::kMemoryUnit;
+    return static_cast<size_t>(DeviceInfo()[mouseinfo::kMacroUnitsByte]) * macroimage::kMemoryUnit;
 }
 
 std::filesystem::path CBrevantoMouseDevice::MacroListPath() const

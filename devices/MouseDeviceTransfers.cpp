@@ -13,11 +13,6 @@
 #include <algorithm>
 
 namespace t47 {
-namespace {
-
-constexpr size_t kKeyCountByte = 5;
-
-} // namespace
 
 bool CBrevantoMouseDevice::LinkAnswers()
 {
@@ -46,7 +41,7 @@ bool CBrevantoMouseDevice::ReadDeviceTables()
     if (channel.BeginTransfer() != kResultSuccess || channel.ReadDeviceInfo(info.data()) != kResultSuccess)
         return false;
     SetDeviceInfo(info);
-    const int keyCount = info[kKeyCountByte];
+    const int keyCount = info[mouseinfo::kKeyCountByte];
     if (!channel.SetBlockSize(static_cast<uint16_t>(keyCount * mousekeys::kAssignmentSize)))
         return false;
     std::array<uint8_t, mousekeys::kKeyTableSize> table{};

@@ -45,6 +45,15 @@ constexpr uint8_t kSpeedComplement = 4;
 constexpr uint8_t kFirstCustomMode = 9;
 } // namespace mouseblock
 
+/// Fields of the device information block the mouse reads.
+namespace mouseinfo {
+constexpr size_t kKeyCountByte = 5;     ///< key slots of the key table, 3 bytes each
+constexpr size_t kMacroUnitsByte = 6;   ///< macro memory in units of 128 bytes
+constexpr size_t kDpiStepByte = 11;     ///< DPI of one slider step
+constexpr size_t kHighestStepByte = 12; ///< 16-bit little-endian: highest slider step
+constexpr size_t kLowestDpiByte = 14;   ///< 16-bit little-endian: lowest DPI typed into a stage
+} // namespace mouseinfo
+
 /// The settings block field by field; `speedByte` is the byte on the wire (already 4 − speed).
 struct MouseSettingsBlock
 {
