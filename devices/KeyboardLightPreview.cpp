@@ -396,9 +396,12 @@ void KeyboardLightPreview::StepGradient(const Frame& frame)
 void KeyboardLightPreview::StepCustomColours(const Frame& frame)
 {
     // The keys keep the colours of the custom group; only the brightness follows the setting.
+    // The UI thread paints these colours too: a key is written back only while its alpha is off,
+    // which keeps the moments where a colour painted meanwhile could be undone rare.
     for (int key = 0; key < kCatalogueSize; ++key) {
         const LightColor colour = device_.GetPreviewColour(key);
-        Paint(key, {colour.red, colour.green, colour.blue}, frame.brightness);
+        if (colour.alpha != frame.brightness)
+            Paint(key, {colour.red, colour.green, colour.blue}, frame.brightness);
     }
 }
 
