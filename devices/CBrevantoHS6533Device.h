@@ -1,0 +1,114 @@
+#pragma once
+// The model of the USB headset. Its lighting is the mouse pad's (one state block per on-board
+// slot), and while the system drives the lighting its preview is streamed to the headset as
+// host-lighting output reports. Its audio processing (equaliser, microphone and monitoring level
+// and mute, voice changer) is kept in the profile and applied through the audio chip's
+// configuration library on the headset's playback and capture endpoints.
+//
+// The panel operations (SelectEqType … SelectVoiceChanger) are called by the main window for the
+// events of the headset's panels; they read the control that changed from the panel. A library
+// set that fails leaves the setting unchanged in the profile, except for the voice changer, whose
+// sets are not checked. Everything runs on the UI thread but the two workers of the base.
+
+#include "audio/AudioLibraryBridge.h"
+#include "devices/HeadsetPageView.h"
+#include "devices/MousePadLightingDevice.h"
+#include "profiles/CHs6533Profiledata.h"
+
+#include <string>
+#include <vector>
+
+namespace t47 {
+
+class CBrevantoHS6533Device : public MousePadLightingDevice
+{
+  public:
+    static constexpr int kCustomEqType = CHs6533Profiledata::kCustomEqType;
+    static constexpr int kFirstPreset = 1;
+    static constexpr int kLastPreset = 12;
+    static constexpr int kVoiceChangerTypes = 4;
+    static constexpr int kLevelMax = 100; ///< microphone and monitoring levels in percent
+
+    /// Without an audio library the audio features stay unavailable; the panels still show the
+    /// profile's values.
+    explicit CBrevantoHS6533Device(HidBackend& backend, AudioConfigLibrary* audioLibrary = nullptr);
+    ~CBrevantoHS6533Device() override;
+
+    const char* GetClass() const override { return "BrevantoHS6533Device"; }
+    /// Binds the page, then starts the audio library.
+    void InitPage() override;
+    void BindPageControls() override;
+    /// Paints the picture and, while the system drives the lighting, sends the host lighting.
+    int PaintPreview() override;
+    /// First contact: the profile, the audio state, the panels, the light thread.
+    void Attach() override;
+    /// The profile files, the lighting, the headset settings, the equaliser values in use and the
+    /// custom equaliser names. Result 1.
+    int ReloadProfile() override;
+    void RefreshPanel() override;
+
+    // --- audio ---------------------------------------------------------------------------------
+    /// Starts the library, gives every property the chip cannot answer its default and reads the
+    /// audio state. Messages for the user are kept for TakeAudioMessages.
+    void InitAudio();
+    /// Each property the chip cannot answer is set to 0.
+    void InitAudioDefaults();
+    /// Takes the microphone, monitoring and voice changer state from the chip where it answers;
+    /// the profile is not written.
+    void ReadAudioState();
+    /// Message boxes the audio start asks for ("ConfLibInit called failed!", …), oldest first.
+    /// Each message is handed out once.
+    std::vector<std::string> TakeAudioMessages();
+
+    // --- panel operations ------------------------------------------------------------------------
+    /// Types 1–12 apply that preset; 13 the selected custom equaliser; others do nothing.
+    void SelectEqType(int type);
+    /// Applies the moved band slider (0–9); a preset in use gives way to an unnamed custom
+    /// equaliser (type 13), which is stored only when saved.
+    void SetEqBand(int band);
+    /// Applies the custom equaliser selected in the panel.
+    void ApplyCustomEq();
+    void SetMicInVolume();
+    void ToggleMicInMute();
+    void SetMicMonitorVolume();
+    void ToggleMicMonitorMute();
+    void SetVoiceChangerEnabled();
+    /// Types 1–4; others do nothing.
+    void SelectVoiceChanger(int type);
+
+    /// The twelve host-lighting reports of the current preview. Returns 0, or a pause before the
+    /// next frame when the headset did not take them.
+    int SendHostLighting();
+
+    HeadsetSystemSettings HeadsetSettings() const { return settings_; }
+    const std::vector<int>& EqValues() const { return eqValues_; }
+    const std::vector<std::string>& CustomEqNames() const { return customEqNames_; }
+    bool MicMuted() const { return micMuted_ != 0; }
+    bool MonitorMuted() const { return monitorMuted_ != 0; }
+    const AudioLibraryBridge& Audio() const { return audio_; }
+
+    CHs6533Profiledata& Profile() override { return profile_; }
+    const CHs6533Profiledata& Profile() const override { return profile_; }
+
+  private:
+    HeadsetPageView* HeadsetPage() const;
+    HeadsetEqualiserView* Equaliser() const;
+    HeadsetVoiceChangerView* VoiceChanger() const;
+    /// Shows band values on the sliders and sends them to the chip.
+    void ApplyBands(const std::vector<int>& values);
+    /// Writes the headset settings into the profile and saves it.
+    void StoreSettings();
+    /// A level read from the chip (0.0–1.0) in percent.
+    static std::optional<int> LevelPercent(std::optional<double> level);
+
+    CHs6533Profiledata profile_;
+    HeadsetSystemSettings settings_;
+    int32_t micMuted_ = 0;
+    int32_t monitorMuted_ = 0;
+    std::vector<int> eqValues_;
+    std::vector<std::string> customEqNames_;
+    AudioLibraryBridge audio_;
+    std::vector<std::string> audioMessages_;
+};
+
+} // namespace t47

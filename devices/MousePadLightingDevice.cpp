@@ -1,0 +1,298 @@
+#include "devices/MousePadLightingDevice.h"
+
+#include "devices/DeviceTabTimers.h"
+#include "profiles/AppFolders.h"
+#include "profiles/LightLibrary.h"
+#include "profiles/MacroLibrary.h"
+#include "profiles/SideFileNames.h"
+#include "transport/DebugLog.h"
+
+namespace t47 {
+namespace {
+
+void Log(const char* line)
+{
+    if (DebugEnabled())
+        DebugWrite(line);
+}
+
+/// The first failure of a transfer step, or success.
+int FirstFailure(int sofar, int next)
+{
+    return sofar != kResultSuccess ? sofar : next;
+}
+
+} // namespace
+
+MousePadLightingDevice::MousePadLightingDevice(HidBackend& backend, int kind)
+    : CBrevantoUSBDevice(backend), kind_(kind), notification_(backend)
+{
+    deviceKind_ = kind;
+}
+
+MousePadLightingDevice::~MousePadLightingDevice()
+{
+    StopWorkers();
+}
+
+void MousePadLightingDevice::StopWorkers()
+{
+    if (lightThread_.Running()) {
+        lightThread_.Stop();
+        Log("MS灯光线程设定退出");
+    }
+    if (notification_.Attached()) {
+        notification_.Close();
+        Log("MS设备同步线程设定退出");
+    }
+}
+
+// --- page and name lists ---------------------------------------------------------------------
+
+MousePadPageView* MousePadLightingDevice::PadPage() const
+{
+    return dynamic_cast<MousePadPageView*>(PageView());
+}
+
+void MousePadLightingDevice::BindPageControls()
+{
+    CBrevantoUSBDevice::InitPage();
+    LoadNameLists();
+    if (MousePadPageView* page = PadPage())
+        page->BindPanels(DeviceKind(), names_);
+}
+
+std::filesystem::path MousePadLightingDevice::ProfileFolder() const
+{
+    return DeviceFolder(KindName());
+}
+
+void MousePadLightingDevice::LoadNameLists()
+{
+    const std::filesystem::path folder = ProfileFolder();
+    MousePadNameLists names;
+    for (const MacroInfo& macro : MacroLibrary::Load(MacroLibrary::PadPathIn(folder)).Macros())
+        names.macroNames.push_back(macro.name);
+    const DefaultLightTable table = DefaultLightTable::Load(DefaultLightTable::PathIn(DefaultDataFolder()));
+    names.effects = table.Effects(GetProfileIndex());
+    names.areaNames = table.AreaNames(GetProfileIndex());
+    const std::string library = LightName() + std::string(files::kLightLibraryExtension);
+    for (const CustomLightName& effect : LightLibrary::Load(folder / library).Effects(GetProfileIndex()))
+        names.customLightNames.push_back(effect.name);
+    names_ = std::move(names);
+}
+
+std::vector<int> MousePadLightingDevice::ModeCodes() const
+{
+    std::vector<int> codes;
+    for (const LightEffectName& effect : names_.effects)
+        codes.push_back(effect.code);
+    return codes;
+}
+
+// --- profile ---------------------------------------------------------------------------------
+
+void MousePadLightingDevice::LoadProfileFiles()
+{
+    const std::filesystem::path folder = ProfileFolder();
+    CBasicProfiledata& profile = Profile();
+    profile.SetDefaultProfilePath(DefaultProfilePath(KindName()));
+    const std::filesystem::path path = folder / (ProfileName() + std::string(files::kProfileExtension));
+    profile.SetProfilePath(path);
+    profile.LoadProfile(path);
+    const std::filesystem::path library = folder / (LightName() + std::string(files::kLightLibraryExtension));
+    profile.SetLightLibraryPath(library);
+    profile.LoadLightLibrary(library);
+}
+
+std::filesystem::path MousePadLightingDevice::GetProfileFilePath() const
+{
+    return Profile().GetProfilePath();
+}
+
+void MousePadLightingDevice::SaveProfile()
+{
+    Profile().Save();
+}
+
+void MousePadLightingDevice::SetProfileIndex(int index)
+{
+    CBrevantoUSBDevice::SetProfileIndex(index);
+    Profile().SetDeviceIndex(0);
+}
+
+void MousePadLightingDevice::SetLight(const LightSetting& setting)
+{
+    CBrevantoUSBDevice::SetLight(setting);
+    Profile().WriteLightInfo(CurrentLight());
+    std::lock_guard lock(stateMutex_);
+    state_.TakeLight(setting);
+}
+
+int MousePadLightingDevice::LoadLightState()
+{
+    CBasicProfiledata& profile = Profile();
+    const LightSetting light = profile.ReadLightInfo();
+    CBrevantoUSBDevice::SetLight(light);
+    {
+        std::lock_guard lock(stateMutex_);
+        state_.TakeLight(light);
+    }
+    const std::vector<LightSetting> list = profile.ReadLightList();
+    for (int zone = 0; zone < LightZoneCount(); ++zone)
+        SetZoneLight(zone, static_cast<size_t>(zone) < list.size() ? list[static_cast<size_t>(zone)]
+                                                                   : LightSetting{});
+    SetCustomEffect(profile.ReadCustomEffect());
+    return 1;
+}
+
+void MousePadLightingDevice::ApplyProfile()
+{
+    LoadLightState();
+    SaveProfile();
+    RefreshPanel();
+}
+
+// --- device traffic --------------------------------------------------------------------------
+
+PadStateRecord MousePadLightingDevice::State() const
+{
+    std::lock_guard lock(stateMutex_);
+    return state_;
+}
+
+PadStateRecord MousePadLightingDevice::PreviousState() const
+{
+    std::lock_guard lock(stateMutex_);
+    return previousState_;
+}
+
+int MousePadLightingDevice::ReadState()
+{
+    channel_.SetPreviewHold(false);
+    uint8_t slot;
+    {
+        std::lock_guard lock(stateMutex_);
+        previousState_ = state_;
+        slot = state_.Slot();
+    }
+    if (!channel_.IsConnected())
+        return slot;
+    uint8_t readSlot = 0;
+    if (channel_.ReadSettings(&readSlot, 1, PadStateRecord::kActiveSlotAddress) == kResultSuccess)
+        slot = readSlot;
+    std::array<uint8_t, PadStateRecord::kReadSize> block{};
+    const bool blockRead = channel_.ReadSettings(block.data(), block.size(),
+                                                 PadStateRecord::SlotAddress(slot)) == kResultSuccess;
+    const std::vector<int> codes = ModeCodes();
+    std::lock_guard lock(stateMutex_);
+    if (blockRead)
+        state_ = PadStateRecord::FromDeviceBlock(block, codes);
+    state_.bytes[PadStateRecord::kSlotByte] = slot;
+    return slot;
+}
+
+int MousePadLightingDevice::SendSettingsToSlot(int slot)
+{
+    const std::array<uint8_t, PadStateRecord::kSize> block = State().ToDeviceBlock(ModeCodes());
+    if (!channel_.IsConnected())
+        return kResultNoAnswer;
+    int result = channel_.BeginTransfer();
+    result =
+        FirstFailure(result, channel_.WriteSettings(block.data(), block.size(),
+                                                    PadStateRecord::SlotAddress(static_cast<uint8_t>(slot))));
+    return FirstFailure(result, channel_.EndTransfer());
+}
+
+void MousePadLightingDevice::ReadInfo()
+{
+    if (!channel_.IsConnected())
+        return;
+    std::array<uint8_t, CommandChannel::kDeviceInfoSize> info = DeviceInfo();
+    channel_.BeginTransfer();
+    const bool read = channel_.ReadDeviceInfo(info.data()) == kResultSuccess;
+    channel_.EndTransfer();
+    if (read)
+        SetDeviceInfo(info);
+}
+
+void MousePadLightingDevice::SyncFromDevice()
+{
+    const int slot = ReadState();
+    if (DeviceOwner* owner = Owner())
+        owner->SendOwnerMessage(message::kPadProfileSlot, slot, 0);
+}
+
+// --- preview -----------------------------------------------------------------------------------
+
+void MousePadLightingDevice::PrepareZoneWave()
+{
+    const int entries = std::min(LightZoneCount(), kZoneLevelCount);
+    for (int entry = 0; entry < entries; ++entry)
+        if (WaveCell(entry) != 0)
+            SetZoneLevel(entry, 255);
+}
+
+void MousePadLightingDevice::StartLightThread()
+{
+    lightThread_.Start([this](int ticks) { LightPass(ticks); },
+                       [this] { return !channel_.IsConnected() || channel_.PreviewHold(); });
+}
+
+void MousePadLightingDevice::StopLightThread()
+{
+    lightThread_.Stop();
+}
+
+void MousePadLightingDevice::LightPass(int ticks)
+{
+    const PadStateRecord state = State();
+    const uint8_t speed = state.Speed();
+    const int threshold = speed < kStepThresholds.size() ? kStepThresholds[speed] : 0;
+    paceCount_ += ticks;
+    if (paceCount_ < threshold)
+        return;
+    paceCount_ = 0;
+    // Only the shared steppers are wired here: the waves (modes 0, 6, 7) and the custom effects
+    // (5, 9 and above) leave the preview as it is.
+    switch (state.Mode()) {
+    case 1:
+        PreviewMode1();
+        break;
+    case 2:
+        PreviewMode2();
+        break;
+    case 3:
+        PreviewMode3();
+        break;
+    case 4:
+        PreviewMode4();
+        break;
+    case 8:
+        PreviewMode8();
+        break;
+    default:
+        break;
+    }
+}
+
+// --- notifications ---------------------------------------------------------------------------
+
+NotificationLink* MousePadLightingDevice::LinkForKind(uint16_t kindCode)
+{
+    return kindCode == kind_ ? &notification_ : CBrevantoUSBDevice::LinkForKind(kindCode);
+}
+
+void MousePadLightingDevice::OnNotification(uint16_t kindCode, uint16_t usage)
+{
+    if (kindCode != kind_)
+        return;
+    Log("接收到自动添加设备的同步信息要求  TEST");
+    if (usage != kSyncRequest)
+        return;
+    Log("接收到自动添加设备的同步信息要求");
+    if (DeviceTabTimers* tab = Tab())
+        tab->RequestStateRead(kSyncReadDelayMs);
+}
+
+} // namespace t47
