@@ -12,6 +12,7 @@
 
 namespace t47 {
 
+class AudioConfigLibrary;
 class CBrevantoUSBDevice;
 class Dispatcher;
 class DeviceOwner;
@@ -31,6 +32,7 @@ struct DevicePageContext {
     DeviceOwner* owner = nullptr;          ///< the main window
     ui::CPaintManagerUI* paintManager = nullptr;  ///< the main window's, so notifications reach it
     std::string profileName;               ///< the main window's current profile name
+    AudioConfigLibrary* audioLibrary = nullptr;   ///< the headset's audio chip library; none: no audio
 };
 
 /// The parts of one device page. The page widget owns the device object, the tab owns the

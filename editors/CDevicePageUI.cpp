@@ -1,0 +1,193 @@
+#include "editors/CDevicePageUI.h"
+
+#include "editors/CDeviceOptionUI.h"
+#include "editors/CDeviceProfileUI.h"
+#include "editors/CMpDevicePowerUI.h"
+#include "profiles/AppFolders.h"
+#include "ui/CDeviceKeyButtonUI.h"
+#include "ui/CPaintManagerUI.h"
+#include "ui/CSelectPanelUI.h"
+#include "ui/LanguageText.h"
+
+#include <QStackedWidget>
+
+namespace t47 {
+namespace {
+
+// A picture button may serve a second role under the name in its user data (a key that is
+// also a light).
+constexpr char kUserDataProperty[] = "userdata";
+
+QColor ShownColour(LightColor colour)
+{
+    // The preview's alpha is the LED's brightness: a dim LED is a darker colour on the picture.
+    const auto scaled = [&](uint8_t channel) { return channel * colour.alpha / 255; };
+    return QColor(scaled(colour.red), scaled(colour.green), scaled(colour.blue));
+}
+
+} // namespace
+
+CDevicePageUI::CDevicePageUI(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground);
+}
+
+CDevicePageUI::~CDevicePageUI()
+{
+    if (tab_)
+        tab_->SetTabDevice(nullptr, nullptr);
+    if (device_) {
+        device_->SetPowerView(nullptr);
+        device_->SetPageView(nullptr);
+    }
+    device_.reset();
+}
+
+void CDevicePageUI::SetDevice(std::unique_ptr<CBrevantoUSBDevice> device)
+{
+    device_ = std::move(device);
+    if (device_)
+        device_->SetPageView(PageView());
+}
+
+void CDevicePageUI::ApplyPlainTexts()
+{
+    for (QWidget* control : findChildren<QWidget*>()) {
+        const QVariant text = control->property(kPlainTextProperty);
+        if (text.isValid())
+            ui::SetControlPlainText(control, text.toString());
+    }
+}
+
+void CDevicePageUI::SetDeviceWidgets(CDeviceOptionUI* tab, CMpDevicePowerUI* power)
+{
+    tab_ = tab;
+    power_ = power;
+    if (power != nullptr) {
+        // A power widget that goes first must not stay behind in the device.
+        connect(power, &QObject::destroyed, this, [this] {
+            if (device_)
+                device_->SetPowerView(nullptr);
+        });
+    }
+}
+
+QWidget* CDevicePageUI::Find(const QString& name) const
+{
+    return ui::CPaintManagerUI::FindSubControlByName(this, name);
+}
+
+CDeviceProfileUI* CDevicePageUI::ProfileBar() const
+{
+    if (auto* bar = qobject_cast<CDeviceProfileUI*>(Find(QLatin1String(kProfileBarName))))
+        return bar;
+    return findChild<CDeviceProfileUI*>();
+}
+
+bool CDevicePageUI::BindProfileBar()
+{
+    CDeviceProfileUI* bar = ProfileBar();
+    if (profileBarBound_ || bar == nullptr || !device_)
+        return false;
+    profileBarBound_ = true;
+    const std::string& kindName = device_->KindName();
+    bar->SetDeviceKind(PageKind());
+    bar->SetFolders(DeviceFolder(kindName), DefaultProfilePath(kindName));
+    bar->LoadProfileList();
+    bar->SelectTab(1);
+    device_->SetProfileName(bar->GetCurrentProfileUUID());
+    return true;
+}
+
+// --- picture ---------------------------------------------------------------------------------
+
+QList<QWidget*> CDevicePageUI::PicturePanels() const
+{
+    if (QWidget* named = Find(PictureName()))
+        return {named};
+    QList<QWidget*> panels;
+    for (ui::CSelectPanelUI* panel : findChildren<ui::CSelectPanelUI*>())
+        panels.append(panel);
+    return panels;
+}
+
+QWidget* CDevicePageUI::PicturePanel() const
+{
+    const QList<QWidget*> panels = PicturePanels();
+    return panels.isEmpty() ? nullptr : panels.first();
+}
+
+QList<ui::CDeviceKeyButtonUI*> CDevicePageUI::PictureButtons() const
+{
+    QList<ui::CDeviceKeyButtonUI*> buttons;
+    for (QWidget* panel : PicturePanels())
+        buttons.append(panel->findChildren<ui::CDeviceKeyButtonUI*>());
+    return buttons;
+}
+
+ui::CDeviceKeyButtonUI* CDevicePageUI::PictureButton(const QString& name) const
+{
+    const QString key = name.toLower();
+    const auto cached = buttons_.constFind(key);
+    if (buttonsIndexed_ && (cached == buttons_.constEnd() || !cached->isNull()))
+        return cached == buttons_.constEnd() ? nullptr : cached->data();
+    // First use, or a button went away: index the picture again.
+    buttonsIndexed_ = true;
+    buttons_.clear();
+    for (ui::CDeviceKeyButtonUI* button : PictureButtons()) {
+        buttons_.insert(button->objectName().toLower(), button);
+        const QString userData = button->property(kUserDataProperty).toString().toLower();
+        if (!userData.isEmpty() && !buttons_.contains(userData))
+            buttons_.insert(userData, button);
+    }
+    return buttons_.value(key).data();
+}
+
+std::vector<std::string> CDevicePageUI::PictureNames() const
+{
+    std::vector<std::string> names;
+    for (ui::CDeviceKeyButtonUI* button : PictureButtons()) {
+        names.push_back(button->objectName().toStdString());
+        const QString userData = button->property(kUserDataProperty).toString();
+        if (!userData.isEmpty())
+            names.push_back(userData.toStdString());
+    }
+    return names;
+}
+
+void CDevicePageUI::PaintButton(ui::CDeviceKeyButtonUI* button, LightColor colour)
+{
+    if (button == nullptr)
+        return;
+    const QColor shown = ShownColour(colour);
+    if (button->GetLightFlag() && button->GetLightColor() == shown)
+        return;
+    button->SetLightColor(shown);
+    button->SetLightFlag(true);
+    if (QWidget* panel = button->parentWidget())
+        panel->setProperty(CDeviceOptionUI::kPictureDirtyProperty, true);
+}
+
+void CDevicePageUI::PaintLight(int zone, LightColor colour)
+{
+    PaintButton(PictureButton(QStringLiteral("light_%1").arg(zone)), colour);
+}
+
+bool CDevicePageUI::LightVisible(int zone) const
+{
+    const ui::CDeviceKeyButtonUI* button = PictureButton(QStringLiteral("light_%1").arg(zone));
+    return button != nullptr && !button->isHidden();
+}
+
+void CDevicePageUI::ShowFunctions(int functionPage, int keyFunctionPage)
+{
+    const auto show = [this](const char* name, int page) {
+        auto* pages = qobject_cast<QStackedWidget*>(Find(QLatin1String(name)));
+        if (pages != nullptr && page >= 0 && page < pages->count())
+            pages->setCurrentIndex(page);
+    };
+    show(kFunctionSwitchName, functionPage);
+    show(kKeyFunctionSwitchName, keyFunctionPage);
+}
+
+} // namespace t47

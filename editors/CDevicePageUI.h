@@ -1,0 +1,126 @@
+#pragma once
+// The page of one device: the root control of the kind's page layout. It owns the device object
+// (the model) and shows what the device asks through its page-view interface: the lights of the
+// device picture, the function pages, the profile bar and, for each kind, its own controls. The
+// kinds derive through DevicePageWith, which routes the device's view calls to the code here.
+
+#include "devices/CBrevantoUSBDevice.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace t47 {
+
+namespace ui {
+class CDeviceKeyButtonUI;
+}
+
+class CDeviceOptionUI;
+class CDeviceProfileUI;
+class CMpDevicePowerUI;
+
+class CDevicePageUI : public QWidget
+{
+    Q_OBJECT
+
+  public:
+    static constexpr char kFunctionSwitchName[] = "device_function_switch";
+    static constexpr char kKeyFunctionSwitchName[] = "device_key_function_switch";
+    static constexpr char kProfileBarName[] = "DeviceProfileItem";
+    /// Controls of a page layout whose text is not a language key (key names, rates, numbers)
+    /// carry it in this property; ApplyPlainTexts shows it as it is.
+    static constexpr char kPlainTextProperty[] = "plaintext";
+
+    explicit CDevicePageUI(QWidget* parent = nullptr);
+    /// Releases the device's tab and power widget before the device goes, then the device.
+    ~CDevicePageUI() override;
+
+    /// The element name of the page's root in its layout ("BrevantoKeyboardDevice", …).
+    virtual QString GetClass() const = 0;
+    /// The device kind whose device the page shows (1, 2, 3 or 7).
+    virtual int PageKind() const = 0;
+    /// The page as the device sees it.
+    virtual DevicePageView* PageView() = 0;
+    /// Hands the page its device: the page owns it from now on and tells it how it is seen.
+    /// Kinds add what their device needs before page creation configures it.
+    virtual void SetDevice(std::unique_ptr<CBrevantoUSBDevice> device);
+    CBrevantoUSBDevice* Device() const { return device_.get(); }
+
+    /// Shows the texts the layout gives as plain texts. Page creation calls it once the layout
+    /// is built.
+    void ApplyPlainTexts();
+
+    /// The widgets of the device in the main window, released with the page.
+    void SetDeviceWidgets(CDeviceOptionUI* tab, CMpDevicePowerUI* power);
+
+    /// The profile bar of the page, nullptr when the layout has none.
+    CDeviceProfileUI* ProfileBar() const;
+    /// Gives the profile bar the device's kind and folders, loads the list, selects tab 1 and has
+    /// the device take the selected profile. Once per page; false without a bar or a device.
+    bool BindProfileBar();
+
+    /// The picture panel the tab repaints (the first one the page has).
+    QWidget* PicturePanel() const;
+    /// The picture's buttons by name ("key_N", "light_N", …), in tree order.
+    QList<ui::CDeviceKeyButtonUI*> PictureButtons() const;
+    ui::CDeviceKeyButtonUI* PictureButton(const QString& name) const;
+
+    /// The audio-light values last shown (kept for the lighting panel).
+    AudioLightValues AudioLight() const { return audioLight_; }
+
+  protected:
+    /// The picture panels of the page: the kind's named panel, else every selection panel.
+    virtual QList<QWidget*> PicturePanels() const;
+    /// Name of the kind's picture panel ("keyboard_device_key_light", …).
+    virtual QString PictureName() const = 0;
+    QWidget* Find(const QString& name) const;
+
+    // --- the view calls every page answers the same way (DevicePageWith routes them) ---------
+    std::vector<std::string> PictureNames() const;
+    void PaintLight(int zone, LightColor colour);
+    bool LightVisible(int zone) const;
+    void ShowFunctions(int functionPage, int keyFunctionPage);
+    void ShowAudio(const AudioLightValues& values) { audioLight_ = values; }
+    AudioLightValues ReadAudio() const { return audioLight_; }
+
+    /// Shows a colour on a picture button (its light, brightness folded into the colour) and
+    /// marks the picture for the next repaint. Unchanged colours cost nothing.
+    void PaintButton(ui::CDeviceKeyButtonUI* button, LightColor colour);
+
+  private:
+    std::unique_ptr<CBrevantoUSBDevice> device_;
+    QPointer<CDeviceOptionUI> tab_;
+    QPointer<CMpDevicePowerUI> power_;
+    bool profileBarBound_ = false;
+    AudioLightValues audioLight_{};
+    mutable QHash<QString, QPointer<ui::CDeviceKeyButtonUI>> buttons_; // lower-case name → button
+    mutable bool buttonsIndexed_ = false;
+};
+
+/// Implements the device's view interface `View` on a page by routing the calls every page
+/// answers alike to CDevicePageUI. The kind's page derives from it and adds the rest of `View`.
+template <class View> class DevicePageWith : public CDevicePageUI, public View
+{
+  public:
+    using CDevicePageUI::CDevicePageUI;
+
+    DevicePageView* PageView() override { return this; }
+    std::vector<std::string> PictureButtonNames() const override { return PictureNames(); }
+    void PaintLightButton(int zone, LightColor colour) override { PaintLight(zone, colour); }
+    bool LightButtonVisible(int zone) const override { return LightVisible(zone); }
+    void ShowFunctionPages(int functionPage, int keyFunctionPage) override
+    {
+        ShowFunctions(functionPage, keyFunctionPage);
+    }
+    void ShowAudioLight(const std::array<int, 3>& values) override { ShowAudio(values); }
+    std::array<int, 3> ReadAudioLight() const override { return ReadAudio(); }
+};
+
+} // namespace t47

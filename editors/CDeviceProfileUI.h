@@ -1,0 +1,101 @@
+#pragma once
+// The profile bar of a device page: the combo of the device's profiles, the name edit, the folding
+// menu of profile buttons and the strip of tab buttons that switch the page's editor panels. It is a
+// thin view over ProfileList, which owns "ProfileList.ini" and the profile files; every operation
+// runs on the list and then shows the list's state. The main window routes the bar's buttons here.
+
+#include "profiles/ProfileList.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+class QAbstractButton;
+class QComboBox;
+class QLineEdit;
+
+namespace t47 {
+
+class CDeviceProfileUI : public QWidget
+{
+    Q_OBJECT
+
+  public:
+    static constexpr char kClassName[] = "DeviceProfile";
+    /// Children the bar looks up by name (any letter case).
+    static constexpr char kComboName[] = "device_profile_combo";
+    static constexpr char kNameEditName[] = "device_profile_name_edit";
+    static constexpr char kMenuName[] = "profile_menu_layout";
+    static constexpr int kItemHeight = 30;
+
+    explicit CDeviceProfileUI(QWidget* parent = nullptr);
+
+    QString GetClass() const { return QLatin1String(kClassName); }
+
+    // --- set-up (page construction) --------------------------------------------------------
+    void SetDeviceKind(int kind);
+    int GetDeviceKind() const { return kind_; }
+    void SetFolders(const std::filesystem::path& deviceFolder, const std::filesystem::path& factoryPath);
+    /// Reads the list (creating "profile1" on first start), fills the combo, selects the stored
+    /// profile without notification and shows the tab buttons the device kind has.
+    void LoadProfileList();
+    /// Marks tab button n (1–8) selected without raising its selection event; any other value
+    /// clears the first seven.
+    void SelectTab(int tab);
+
+    // --- selection ---------------------------------------------------------------------------
+    /// The combo's selection (what the user picked), -1 when none or when there is no combo.
+    int GetSelectedIndex() const;
+    /// Selects profile `position`; the combo raises "itemselect" only when `notify` is set.
+    bool SelectProfile(int position, bool notify);
+    const std::string& GetCurrentProfileUUID() const { return list_.GetCurrentProfileUUID(); }
+    std::filesystem::path GetCurrentProfilePath() const { return list_.GetCurrentProfilePath(); }
+
+    // --- commands of the bar's buttons ----------------------------------------------------
+    bool AddProfile();
+    /// Deletes the selected profile (never the last); the combo then selects the profile before
+    /// it and raises "itemselect", as a selection by the user does.
+    bool DeleteProfile();
+    bool CopyProfile();
+    bool ImportProfile(const std::filesystem::path& path);
+    bool ExportProfile(const std::filesystem::path& path);
+    bool ResetProfile();
+    /// 1 renamed, 0 name taken (or no profile), 2 blank name, -1 the list could not be written.
+    int RenameProfile(const QString& name);
+
+    /// The text of the name edit as the user left it.
+    QString GetProfileNameEdit() const;
+    void SetProfileNameEdit(const QString& name);
+    /// The name edit shows the selected profile's name again.
+    void ShowProfileName();
+    /// Shows "profile_menu_layout" when hidden, hides it when shown.
+    void ToggleProfileMenu();
+    bool IsProfileMenuShown() const;
+
+    const ProfileList& List() const { return list_; }
+
+  private:
+    /// Shows the list's state; a pending selection notification goes out through the combo.
+    void ShowState();
+    void ShowItems(const ProfileBarState& state);
+    void ShowTabs(const ProfileBarState& state);
+    QComboBox* Combo() const;
+    QLineEdit* NameEdit() const;
+    QWidget* Menu() const;
+    QAbstractButton* TabButton(size_t index) const;
+    template <class T> T* Child(QPointer<T>& cache, const char* name) const;
+
+    ProfileList list_;
+    int kind_ = 0;
+    bool selectionToNotify_ = false;
+    mutable QPointer<QComboBox> combo_;
+    mutable QPointer<QLineEdit> nameEdit_;
+    mutable QPointer<QWidget> menu_;
+    mutable std::array<QPointer<QAbstractButton>, 8> tabs_;
+};
+
+} // namespace t47

@@ -1,0 +1,85 @@
+#include "editors/CKeyboardPageUI.h"
+
+#include "devices/CBrevantoKeyboardDevice.h"
+#include "editors/CDeviceProfileUI.h"
+#include "editors/PageControls.h"
+#include "ui/CDeviceKeyButtonUI.h"
+#include "ui/CResourceManager.h"
+#include "ui/LanguageText.h"
+#include "ui/SkinStyle.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+
+namespace t47 {
+namespace {
+
+using pagecontrols::FindAs;
+using pagecontrols::Numbered;
+
+constexpr char kRemappedState[] = "remapped";
+constexpr char kPollingRateOption[] = "polling_rate_option_";
+constexpr char kRepeatDelayOption[] = "repeat_delay_check_";
+constexpr char kWinLockOption[] = "winlockflag_option";
+constexpr char kWLockOption[] = "wflag_option";
+constexpr char kSixKeyOption[] = "6flag_option";
+constexpr char kRepeatRateSlider[] = "repeat_rate_slider";
+constexpr char kRepeatDelayLabel[] = "repeat_delay_time_label1";
+constexpr char kRepeatDelayText[] = "Repeat_Delay_Time";
+constexpr char kRepeatTestBox[] = "repeat_input_richedit";
+
+} // namespace
+
+CKeyboardPageUI::CKeyboardPageUI(QWidget* parent) : DevicePageWith<KeyboardPageView>(parent) {}
+
+void CKeyboardPageUI::SetDevice(std::unique_ptr<CBrevantoUSBDevice> device)
+{
+    DevicePageWith<KeyboardPageView>::SetDevice(std::move(device));
+    if (auto* keyboard = dynamic_cast<CBrevantoKeyboardDevice*>(Device()))
+        keyboard->SetKeyboardPage(this);
+}
+
+void CKeyboardPageUI::ShowKeyTips(const std::vector<KeyAssignmentEntry>& keys)
+{
+    for (size_t key = 0; key < keys.size(); ++key) {
+        if (ui::CDeviceKeyButtonUI* button = PictureButton(Numbered("key_", static_cast<int>(key))))
+            ui::SetStyleState(button, kRemappedState, keys[key].current != keys[key].defaults);
+    }
+}
+
+void CKeyboardPageUI::ShowProfileName()
+{
+    if (CDeviceProfileUI* bar = ProfileBar())
+        bar->ShowProfileName();
+}
+
+void CKeyboardPageUI::ShowKeyboardOptions(const KeyboardOptionState& options)
+{
+    using pagecontrols::SetChecked;
+    for (int option = 0; option < kOptionCount; ++option) {
+        SetChecked(FindAs<QAbstractButton>(this, Numbered(kPollingRateOption, option)),
+                   option == options.pollingRateOption);
+        SetChecked(FindAs<QAbstractButton>(this, Numbered(kRepeatDelayOption, option)),
+                   option == options.repeatDelayOption);
+    }
+    SetChecked(FindAs<QAbstractButton>(this, QLatin1String(kWinLockOption)), options.winKeyLock);
+    SetChecked(FindAs<QAbstractButton>(this, QLatin1String(kWLockOption)), options.wKeyLock);
+    SetChecked(FindAs<QAbstractButton>(this, QLatin1String(kSixKeyOption)), options.sixKeyMode);
+    pagecontrols::SetValue(FindAs<QSlider>(this, QLatin1String(kRepeatRateSlider)), options.repeatRate);
+    if (auto* label = FindAs<QLabel>(this, QLatin1String(kRepeatDelayLabel))) {
+        const QString text = ui::CResourceManager::Instance().GetText(QLatin1String(kRepeatDelayText));
+        ui::SetControlPlainText(label, text + QString::number(options.repeatDelayMs) + QStringLiteral("ms"));
+    }
+    if (auto* testBox = FindAs<QLineEdit>(this, QLatin1String(kRepeatTestBox)))
+        testBox->clear(); // its hint text shows again
+}
+
+void CKeyboardPageUI::EnableKeyButton(int key, bool enabled)
+{
+    if (ui::CDeviceKeyButtonUI* button = PictureButton(Numbered("key_", key)))
+        button->setEnabled(enabled);
+}
+
+} // namespace t47

@@ -1,0 +1,330 @@
+#include "editors/CMousePageUI.h"
+
+#include "devices/MouseButtonMap.h"
+#include "editors/PageControls.h"
+#include "ui/CDeviceKeyButtonUI.h"
+#include "ui/CResourceManager.h"
+#include "ui/CSelectPanelUI.h"
+#include "ui/LanguageText.h"
+#include "ui/SkinStyle.h"
+
+#include <QAbstractButton>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSlider>
+#include <QStackedWidget>
+
+namespace t47 {
+namespace {
+
+using pagecontrols::FindAs;
+using pagecontrols::Numbered;
+
+constexpr char kLogoText[] = "logo";
+constexpr char kPictureLedPrefix[] = "light_0_";
+constexpr char kSettingsOptionPrefix[] = "mouse_device_seting_option_";
+constexpr char kStageLayout[] = "DPI_layout_";
+constexpr char kStageCheck[] = "DPI_enable_check_";
+constexpr char kStageSlider[] = "DPI_slider_";
+constexpr char kStageEdit[] = "DPI_edit_";
+constexpr char kReportRateOption[] = "polling_rate_option_";
+constexpr char kPointerSpeed[] = "pointer_speed_slider";
+constexpr char kPointerPrecision[] = "pointer_precision_check";
+constexpr char kScrollPage[] = "scrolls_page_check";
+constexpr char kScrollSpeed[] = "scroll_speed_slider";
+constexpr char kDoubleClick[] = "double_click_slider";
+constexpr char kDisabledText[] = "close_text";
+
+// Properties a stage slider carries for the skin: its pictures and whether it is the active stage.
+constexpr char kForeImageProperty[] = "foreimage";
+constexpr char kThumbImageProperty[] = "thumbimage";
+constexpr char kActiveStageState[] = "activestage";
+
+QString Text(const char* key)
+{
+    return ui::CResourceManager::Instance().GetText(QLatin1String(key));
+}
+
+/// What a button does now, as the list of key summaries words it: the name of the button whose
+/// default it is, "off" for a disabled key, else the assignment's bytes.
+QString AssignmentText(const KeyAssignment& current, const std::vector<KeyAssignmentEntry>& keys)
+{
+    if (current.type == 0 && current.high == 0 && current.low == 0)
+        return Text(kDisabledText);
+    for (size_t button = 0; button < keys.size() && button < kMouseButtonNames.size(); ++button) {
+        const KeyAssignment& defaults = keys[button].defaults;
+        if (defaults.type == current.type && defaults.high == current.high && defaults.low == current.low)
+            return Text(std::string(kMouseButtonNames[button]).c_str());
+    }
+    return QString::asprintf("0x%02X %02X %02X", current.type, current.high, current.low);
+}
+
+} // namespace
+
+CMousePageUI::CMousePageUI(QWidget* parent) : DevicePageWith<MousePageView>(parent) {}
+
+// --- picture -------------------------------------------------------------------------------------
+
+QList<QWidget*> CMousePageUI::PicturePanels() const
+{
+    QList<QWidget*> panels;
+    if (QWidget* settings = Find(QLatin1String(kSettingsLayoutName)))
+        for (ui::CSelectPanelUI* panel : settings->findChildren<ui::CSelectPanelUI*>())
+            panels.append(panel);
+    return panels.isEmpty() ? CDevicePageUI::PicturePanels() : panels;
+}
+
+bool CMousePageUI::HasKeyArea() const
+{
+    for (QWidget* panel : PicturePanels())
+        if (panel->findChild<ui::CDeviceKeyButtonUI*>() != nullptr)
+            return true;
+    return false;
+}
+
+ui::CDeviceKeyButtonUI* CMousePageUI::LogoButton() const
+{
+    for (ui::CDeviceKeyButtonUI* button : PictureButtons())
+        if (ui::GetControlTextKey(button).compare(QLatin1String(kLogoText), Qt::CaseInsensitive) == 0)
+            return button;
+    return nullptr;
+}
+
+void CMousePageUI::PaintPictureLed(int index, LightColor colour)
+{
+    PaintButton(PictureButton(Numbered(kPictureLedPrefix, index)), colour);
+}
+
+void CMousePageUI::PaintLogo(LightColor colour)
+{
+    PaintButton(LogoButton(), colour);
+}
+
+void CMousePageUI::SetLogoTip(const std::string& title, const std::string& text)
+{
+    if (ui::CDeviceKeyButtonUI* logo = LogoButton())
+        logo->setToolTip(QString::fromStdString(title) + QLatin1Char('\n') + QString::fromStdString(text));
+}
+
+std::string CMousePageUI::Translate(const std::string& key) const
+{
+    return ui::CResourceManager::Instance().GetText(QString::fromStdString(key)).toStdString();
+}
+
+// --- panels --------------------------------------------------------------------------------------
+
+void CMousePageUI::BindPanels(const MousePanelSetup& setup)
+{
+    setup_ = setup;
+    BindProfileBar();
+    // The key panel waits until a button of the picture is chosen.
+    if (QWidget* keyPanel = Find(QLatin1String(kKeyPanelName)))
+        keyPanel->setVisible(false);
+}
+
+void CMousePageUI::ShowKeySummary(const std::vector<KeyAssignmentEntry>& keys)
+{
+    auto* list = FindAs<QListWidget>(this, QLatin1String(kKeySummaryName));
+    if (list == nullptr)
+        return;
+    list->clear();
+    for (size_t key = 0; key < keys.size(); ++key) {
+        const QString name = key < kMouseButtonNames.size()
+                                 ? Text(std::string(kMouseButtonNames[key]).c_str())
+                                 : QStringLiteral("%1").arg(key + 1);
+        auto* row =
+            new QListWidgetItem(name + QStringLiteral("\t") + AssignmentText(keys[key].current, keys));
+        list->addItem(row);
+    }
+}
+
+void CMousePageUI::ShowKeyPanel(const std::optional<KeyAssignment>& assignment)
+{
+    keyAssignment_ = assignment;
+    if (QWidget* keyPanel = Find(QLatin1String(kKeyPanelName)))
+        keyPanel->setVisible(true);
+}
+
+void CMousePageUI::HideDeviceTip()
+{
+    if (QWidget* tip = Find(QLatin1String(kTipName)))
+        tip->setVisible(false);
+}
+
+int CMousePageUI::SettingsPageCount() const
+{
+    const auto* pages = FindAs<QStackedWidget>(this, QLatin1String(kSettingsLayoutName));
+    return pages != nullptr ? pages->count() : 0;
+}
+
+void CMousePageUI::ShowSettingsTab(int page, int option)
+{
+    if (auto* pages = FindAs<QStackedWidget>(this, QLatin1String(kSettingsLayoutName));
+        pages != nullptr && page >= 0 && page < pages->count())
+        pages->setCurrentIndex(page);
+    QWidget* options = Find(QLatin1String(kSettingsOptionsName));
+    if (options == nullptr)
+        return;
+    const QString chosen = Numbered(kSettingsOptionPrefix, option);
+    for (QAbstractButton* button : options->findChildren<QAbstractButton*>()) {
+        if (button->objectName().startsWith(QLatin1String(kSettingsOptionPrefix), Qt::CaseInsensitive))
+            pagecontrols::SetChecked(button, button->objectName().compare(chosen, Qt::CaseInsensitive) == 0);
+    }
+}
+
+// --- DPI stage rows ------------------------------------------------------------------------------
+
+QAbstractButton* CMousePageUI::StageCheck(int stage) const
+{
+    return FindAs<QAbstractButton>(this, Numbered(kStageCheck, stage));
+}
+
+QSlider* CMousePageUI::StageSlider(int stage) const
+{
+    return FindAs<QSlider>(this, Numbered(kStageSlider, stage));
+}
+
+QLineEdit* CMousePageUI::StageEdit(int stage) const
+{
+    return FindAs<QLineEdit>(this, Numbered(kStageEdit, stage));
+}
+
+void CMousePageUI::SetStageRange(int stage, int highestStep, int highestDpi)
+{
+    if (QSlider* slider = StageSlider(stage)) {
+        const QSignalBlocker quiet(slider);
+        slider->setRange(0, highestStep);
+    }
+    if (QLineEdit* edit = StageEdit(stage)) {
+        delete edit->validator();
+        edit->setValidator(new QIntValidator(0, highestDpi, edit));
+    }
+}
+
+void CMousePageUI::SetStageRow(int stage, bool on)
+{
+    if (QWidget* row = Find(Numbered(kStageLayout, stage)))
+        row->setEnabled(on);
+    pagecontrols::SetChecked(StageCheck(stage), on);
+}
+
+bool CMousePageUI::IsStageChecked(int stage) const
+{
+    const QAbstractButton* check = StageCheck(stage);
+    return check != nullptr && check->isChecked();
+}
+
+bool CMousePageUI::IsStageCheckEnabled(int stage) const
+{
+    const QAbstractButton* check = StageCheck(stage);
+    return check != nullptr && check->isEnabled();
+}
+
+void CMousePageUI::SetStageCheckEnabled(int stage, bool enabled)
+{
+    if (QAbstractButton* check = StageCheck(stage))
+        check->setEnabled(enabled);
+}
+
+void CMousePageUI::ShowStage(int stage, const StageDisplay& display)
+{
+    if (QSlider* slider = StageSlider(stage)) {
+        pagecontrols::SetValue(slider, display.steps);
+        slider->setProperty(kForeImageProperty, QString::fromUtf8(display.foreImage));
+        slider->setProperty(kThumbImageProperty, QString::fromUtf8(display.thumbImage));
+        ui::SetStyleState(slider, kActiveStageState, display.thumbImage == mouseimages::kActiveStageThumb);
+    }
+    if (QLineEdit* edit = StageEdit(stage))
+        edit->setText(QString::number(display.dpi));
+}
+
+std::optional<int> CMousePageUI::StageSliderValue(int stage) const
+{
+    const QSlider* slider = StageSlider(stage);
+    return slider != nullptr ? std::optional<int>(slider->value()) : std::nullopt;
+}
+
+std::string CMousePageUI::StageEditText(int stage) const
+{
+    const QLineEdit* edit = StageEdit(stage);
+    return edit != nullptr ? edit->text().toStdString() : std::string();
+}
+
+// --- report rate and pointer settings ------------------------------------------------------------
+
+void CMousePageUI::ShowReportRate(int option)
+{
+    for (int index = 0; index < kReportRateCount; ++index)
+        pagecontrols::SetChecked(FindAs<QAbstractButton>(this, Numbered(kReportRateOption, index)),
+                                 index == option);
+}
+
+int CMousePageUI::SliderValue(const char* name) const
+{
+    const auto* slider = FindAs<QSlider>(this, QLatin1String(name));
+    return slider != nullptr ? slider->value() : 0;
+}
+
+bool CMousePageUI::Checked(const char* name) const
+{
+    const auto* button = FindAs<QAbstractButton>(this, QLatin1String(name));
+    return button != nullptr && button->isChecked();
+}
+
+void CMousePageUI::ShowPointerSpeed(int value)
+{
+    pagecontrols::SetValue(FindAs<QSlider>(this, QLatin1String(kPointerSpeed)), value);
+}
+
+int CMousePageUI::PointerSpeed() const
+{
+    return SliderValue(kPointerSpeed);
+}
+
+void CMousePageUI::ShowPointerPrecision(bool on)
+{
+    pagecontrols::SetChecked(FindAs<QAbstractButton>(this, QLatin1String(kPointerPrecision)), on);
+}
+
+bool CMousePageUI::PointerPrecision() const
+{
+    return Checked(kPointerPrecision);
+}
+
+void CMousePageUI::ShowScrollPage(bool on)
+{
+    pagecontrols::SetChecked(FindAs<QAbstractButton>(this, QLatin1String(kScrollPage)), on);
+}
+
+bool CMousePageUI::ScrollPage() const
+{
+    return Checked(kScrollPage);
+}
+
+void CMousePageUI::ShowScrollLines(int value)
+{
+    pagecontrols::SetValue(FindAs<QSlider>(this, QLatin1String(kScrollSpeed)), value);
+}
+
+int CMousePageUI::ScrollLines() const
+{
+    return SliderValue(kScrollSpeed);
+}
+
+void CMousePageUI::ShowDoubleClickTime(int value)
+{
+    auto* slider = FindAs<QSlider>(this, QLatin1String(kDoubleClick));
+    if (slider != nullptr && value > slider->maximum()) {
+        const QSignalBlocker quiet(slider);
+        slider->setMaximum(value); // the system may allow longer than the layout's range
+    }
+    pagecontrols::SetValue(slider, value);
+}
+
+int CMousePageUI::DoubleClickTime() const
+{
+    return SliderValue(kDoubleClick);
+}
+
+} // namespace t47
