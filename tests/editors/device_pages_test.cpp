@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QSlider>
 
+#include <array>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -448,6 +449,16 @@ TEST_F(DevicePagesTest, PagesRenderTheirPicturesInTheDarkSkin)
         const QImage shot = host_.window.grab().toImage();
         shot.save(
             out.filePath(QStringLiteral("%1.png").arg(QString::fromUtf8(kDeviceTabTable[row].kindName))));
+        const QString kind = QString::fromUtf8(kDeviceTabTable[row].kindName);
+        if (parts.device->DeviceKind() <= 2) { // keyboard and mouse have a settings page
+            parts.device->ShowFunctionPage(4);
+            parts.profileBar->ToggleProfileMenu();
+            parts.power->ShowPowerStatus(std::array<uint8_t, 6>{85, 2, 0, 1, 0, 0}.data(), 6);
+            QApplication::processEvents();
+            host_.window.grab().save(out.filePath(kind + QStringLiteral("_settings.png")));
+            parts.profileBar->ToggleProfileMenu();
+            parts.device->ShowFunctionPage(1);
+        }
         auto* page = qobject_cast<CDevicePageUI*>(parts.page);
         const QImage picture = page->PicturePanel()->grab().toImage();
         std::set<QRgb> colours;
