@@ -97,8 +97,8 @@ void CMpDevicePowerUI::ShowPowerStatus(const uint8_t* bytes, size_t length)
     auto* progress = qobject_cast<QProgressBar*>(Child(kProgressName));
     QWidget* state = Child(kStatusName);
     QWidget* phone = Child(kPhoneName);
-    if (value == nullptr || wirelessLogo == nullptr || progress == nullptr || state == nullptr ||
-        phone == nullptr)
+    if (Child(kLayoutName) == nullptr || value == nullptr || wirelessLogo == nullptr || progress == nullptr ||
+        state == nullptr || phone == nullptr)
         return;
 
     // A level above full is a misread record; show it as full rather than as "255%".

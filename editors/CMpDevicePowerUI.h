@@ -67,7 +67,7 @@ class CMpDevicePowerUI : public QWidget, public DevicePowerView
     /// Shows or hides "device_power_Layout".
     void ShowPowerLayout(bool show) override;
     /// Shows a power status record (at most its first 64 bytes; missing bytes count as 0). Shows
-    /// nothing at all when one of the children it needs is missing.
+    /// nothing at all when one of its six children is missing.
     void ShowPowerStatus(const uint8_t* bytes, size_t length) override;
 
     /// Sends "selectchanged" from the widget.
