@@ -274,6 +274,32 @@ TEST_F(DevicePagesTest, FunctionTabsShowTheirPages)
     EXPECT_NE(Find(headset.page, "VirtualControlItem"), nullptr);
 }
 
+TEST_F(DevicePagesTest, PanelHostsGiveWayToTheirLayoutsWhereTheyStand)
+{
+    // A panel that is a page of a stacked widget keeps its page index, name and visibility.
+    QWidget root;
+    auto* pages = new QStackedWidget(&root);
+    pages->addWidget(new QWidget);
+    auto* host = CreatePanelHost(QStringLiteral("DeviceProfileUI"), pages);
+    host->setObjectName(QStringLiteral("DeviceProfileItem"));
+    pages->addWidget(host);
+    pages->setCurrentIndex(1);
+    auto* placeholder = CreatePanelHost(QStringLiteral("MagicSetControlUI"), pages);
+    placeholder->setObjectName(QStringLiteral("MagicControlItem"));
+    pages->addWidget(placeholder);
+    EXPECT_EQ(CreatePanelHost(QStringLiteral("NoSuchPanel"), pages), nullptr);
+
+    EXPECT_EQ(ExpandPanelHosts(&root, host_.manager), 1);
+    auto* bar = qobject_cast<CDeviceProfileUI*>(pages->widget(1));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->objectName(), QStringLiteral("DeviceProfileItem"));
+    EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_EQ(pages->count(), 3);
+    // Without a layout of its own the host stays and says what it is for.
+    EXPECT_EQ(pages->widget(2), placeholder);
+    EXPECT_NE(Find(placeholder, "panel_placeholder_hint"), nullptr);
+}
+
 TEST_F(DevicePagesTest, KeyboardShowsItsOptionsAndKeysInItsControls)
 {
     const DevicePageParts parts = Build(kRowKeyboard);
