@@ -28,6 +28,11 @@ MousePadLightingDevice::MousePadLightingDevice(HidBackend& backend, int kind)
     : CBrevantoUSBDevice(backend), kind_(kind), notification_(backend)
 {
     deviceKind_ = kind;
+    // The preview runs the mode of the state record, which follows what the device reports.
+    preview_.SetModeSource([this] {
+        const PadStateRecord state = State();
+        return ZoneLightPreview::PacedMode{state.Mode(), state.Speed()};
+    });
 }
 
 MousePadLightingDevice::~MousePadLightingDevice()
@@ -143,6 +148,9 @@ int MousePadLightingDevice::LoadLightState()
         SetZoneLight(zone, static_cast<size_t>(zone) < list.size() ? list[static_cast<size_t>(zone)]
                                                                    : LightSetting{});
     SetCustomEffect(profile.ReadCustomEffect());
+    // A new mode starts its wave afresh; the zone lights are drawn with fresh state.
+    std::lock_guard lock(previewMutex_);
+    preview_.OnLightStateLoaded();
     return 1;
 }
 
@@ -235,45 +243,17 @@ void MousePadLightingDevice::PrepareZoneWave()
 
 void MousePadLightingDevice::StartLightThread()
 {
-    lightThread_.Start([this](int ticks) { LightPass(ticks); },
-                       [this] { return !channel_.IsConnected() || channel_.PreviewHold(); });
+    lightThread_.Start(
+        [this](int ticks) {
+            std::lock_guard lock(previewMutex_);
+            preview_.Step(ticks);
+        },
+        [this] { return PreviewIdle(*this); });
 }
 
 void MousePadLightingDevice::StopLightThread()
 {
     lightThread_.Stop();
-}
-
-void MousePadLightingDevice::LightPass(int ticks)
-{
-    const PadStateRecord state = State();
-    const uint8_t speed = state.Speed();
-    const int threshold = speed < kStepThresholds.size() ? kStepThresholds[speed] : 0;
-    paceCount_ += ticks;
-    if (paceCount_ < threshold)
-        return;
-    paceCount_ = 0;
-    // Only the shared steppers are wired here: the waves (modes 0, 6, 7) and the custom effects
-    // (5, 9 and above) leave the preview as it is.
-    switch (state.Mode()) {
-    case 1:
-        PreviewMode1();
-        break;
-    case 2:
-        PreviewMode2();
-        break;
-    case 3:
-        PreviewMode3();
-        break;
-    case 4:
-        PreviewMode4();
-        break;
-    case 8:
-        PreviewMode8();
-        break;
-    default:
-        break;
-    }
 }
 
 // --- notifications ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "devices/LightThread.h"
 #include "devices/MousePadPageView.h"
 #include "devices/MousePadStateRecord.h"
+#include "devices/ZoneLightPreview.h"
 #include "profiles/CBasicProfiledata.h"
 
 #include <array>
@@ -27,9 +28,6 @@ class MousePadLightingDevice : public CBrevantoUSBDevice
     static constexpr uint16_t kSyncRequest = 0x0401;
     /// How long after a sync request the tab reads the state.
     static constexpr int kSyncReadDelayMs = 500;
-    /// Preview ticks between two steps of a light mode, by speed 0–4; faster speeds step on
-    /// every tick.
-    static constexpr std::array<int, 5> kStepThresholds = {28, 23, 18, 13, 7};
 
     ~MousePadLightingDevice() override;
 
@@ -97,16 +95,14 @@ class MousePadLightingDevice : public CBrevantoUSBDevice
     void StopWorkers();
 
   private:
-    /// One pass of the light thread: the stepper of the state's light mode, paced by its speed.
-    void LightPass(int ticks);
-
     const int kind_;
     mutable std::mutex stateMutex_; // the state record is read by the light thread
     PadStateRecord state_;
     PadStateRecord previousState_;
-    int paceCount_ = 0; // light thread only
     MousePadNameLists names_;
     NotificationLink notification_;
+    std::mutex previewMutex_; // the preview's steppers: the light thread and LoadLightState
+    ZoneLightPreview preview_{*this};
     LightThread lightThread_;
 };
 

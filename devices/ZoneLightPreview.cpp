@@ -37,15 +37,23 @@ void ZoneLightPreview::Step(int ticks)
     }
 }
 
+ZoneLightPreview::PacedMode ZoneLightPreview::CurrentMode() const
+{
+    if (modeSource_)
+        return modeSource_();
+    const LightSetting light = device_.CurrentLight();
+    return {light.mode, light.speed};
+}
+
 void ZoneLightPreview::Pass()
 {
-    const LightSetting light = device_.CurrentLight();
+    const PacedMode paced = CurrentMode();
     ++count_;
-    if (IsCustomMode(light.mode)) {
+    if (IsCustomMode(paced.mode)) {
         custom_.Pass(device_);
-    } else if (count_ >= PreviewThreshold(light.speed)) {
+    } else if (count_ >= PreviewThreshold(paced.speed)) {
         count_ = 0;
-        RunModeStepper(light.mode);
+        RunModeStepper(paced.mode);
     }
     ledSteppers_.Step(device_);
 }
@@ -85,7 +93,7 @@ void ZoneLightPreview::RunModeStepper(uint8_t mode)
 void ZoneLightPreview::OnLightStateLoaded()
 {
     // A wave left behind by another mode would sit outside the cells the new one rotates.
-    const uint8_t mode = device_.CurrentLight().mode;
+    const uint8_t mode = CurrentMode().mode;
     if (mode != loadedMode_) {
         device_.ResetZoneLevels();
         device_.SetWaveCell(0, 1);
@@ -162,8 +170,9 @@ void ZoneLightPreview::PreviewZoneWave()
     uint8_t position = StepWrap(light.direction != 0, kWheelBound, device_.Phase(), 1);
     AdvanceWave(kZoneWaveCells, light.direction == 0);
     const uint8_t brightness = ScaledBrightness(light.brightness);
+    const uint8_t mode = CurrentMode().mode;
     for (int zone = 0; zone < kWaveZones; ++zone) {
-        device_.StepZoneLevel(zone, light.mode);
+        device_.StepZoneLevel(zone, mode);
         const auto [first, second] = kZoneLeds[static_cast<size_t>(zone)];
         const Rgb colour = ZoneColour(light, position, first);
         const auto alpha = static_cast<uint8_t>(brightness * device_.ZoneLevel(zone) / 256);
@@ -180,8 +189,9 @@ void ZoneLightPreview::PreviewLedWave()
     AdvanceWave(CBrevantoUSBDevice::kWaveCells, light.direction != 0);
     const uint8_t brightness = ScaledBrightness(light.brightness);
     const int leds = std::min(device_.LightZoneCount(), CBrevantoUSBDevice::kZoneLevelCount);
+    const uint8_t mode = CurrentMode().mode;
     for (int led = 0; led < leds; ++led) {
-        device_.StepZoneLevel(led, light.mode);
+        device_.StepZoneLevel(led, mode);
         const Rgb colour = ZoneColour(light, position, led);
         const auto alpha = static_cast<uint8_t>(brightness * device_.ZoneLevel(led) / 256);
         device_.SetPreviewColour(led, {colour.red, colour.green, colour.blue, alpha});

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 namespace t47 {
@@ -31,7 +32,19 @@ class ZoneLightPreview
     /// The zone wave travels over the first cells of the device's wave only.
     static constexpr int kZoneWaveCells = 8;
 
+    /// The light mode and speed that choose and pace the stepper.
+    struct PacedMode
+    {
+        uint8_t mode = 0;
+        uint8_t speed = 0;
+    };
+    using ModeSource = std::function<PacedMode()>;
+
     explicit ZoneLightPreview(CBrevantoUSBDevice& device) : device_(device) {}
+
+    /// Devices that keep the mode they run in a state record of their own (read back from the
+    /// device) pace the preview by it; by default mode and speed come from the current setting.
+    void SetModeSource(ModeSource source) { modeSource_ = std::move(source); }
 
     /// Runs one pass per tick counted by the light thread; does nothing while PreviewIdle.
     void Step(int ticks);
@@ -57,10 +70,12 @@ class ZoneLightPreview
     /// Colour of one zone; `position` moves on by one zone's step with multicolour.
     Rgb ZoneColour(const LightSetting& light, uint8_t& position, int firstLed) const;
     void SeedWaveWhenEmpty(int cells);
+    PacedMode CurrentMode() const;
 
     CBrevantoUSBDevice& device_;
     LedLightSteppers ledSteppers_{LedLightSteppers::Modes::Pad};
     CustomEffectPreview custom_;
+    ModeSource modeSource_;
     int count_ = 0;
     uint8_t waveCalls_ = 0;
     int loadedMode_ = -1;

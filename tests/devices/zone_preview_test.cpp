@@ -168,6 +168,19 @@ TEST_P(ZonePreview, BlinkingZoneLightTogglesOnItsFlashPeriod)
     }
 }
 
+TEST_P(ZonePreview, ModeSourceChoosesAndPacesTheStepper)
+{
+    // The device runs static (3) at speed 0 by its state record; the setting still says off.
+    Show(Light(8, 5));
+    ZoneLightPreview::PacedMode paced{3, 0};
+    preview_.SetModeSource([&paced] { return paced; });
+    PaintAll({});
+    preview_.Step(27);
+    EXPECT_EQ(Led(0), LightColor{}) << "paced by speed 0 of the state record";
+    preview_.Step(1);
+    EXPECT_EQ(Led(0), (LightColor{0, 0, 255, 255})) << "the static stepper in the setting's colour";
+}
+
 TEST_P(ZonePreview, NoWorkWhileHeld)
 {
     Show(Light(1, 5));
