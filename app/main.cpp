@@ -1,13 +1,29 @@
-// t47: lists the HID top-level collections of this machine with their identity and caps.
-// --demo plugs the simulated devices in beside the real ones.
+// t47: the configuration program of the T-47 device family. One instance per user: a second start
+// asks the running one to come forward and ends. --demo plugs the simulated devices in beside the
+// real ones; --list prints the HID collections found and ends.
 
+#include "app/CMainWnd.h"
+#include "app/FontLoader.h"
+#include "app/MessageBus.h"
+#include "app/PowerEvents.h"
+#include "app/ProgramFolder.h"
+#include "app/ProgramOptions.h"
+#include "app/SingleInstance.h"
+#include "editors/EditorControls.h"
+#include "sim/SimAudioLibrary.h"
 #include "sim/SimDemoDevices.h"
 #include "transport/CompositeHidBackend.h"
 #include "transport/HidDevice.h"
 #include "transport/HidapiBackend.h"
+#include "ui/CResourceManager.h"
+#include "ui/CustomControls.h"
+#include "ui/QtDispatcher.h"
+#include "ui/SkinStyle.h"
+
+#include <QApplication>
 
 #include <cstdio>
-#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -35,31 +51,95 @@ void ListCollections(t47::HidBackend& backend)
         std::printf("(no HID collections found)\n");
 }
 
+QStringList RawArguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+/// The devices the program talks to: the machine's, and with --demo the simulated ones too. The
+/// simulated devices stay plugged while this lives.
+struct Backends
+{
+    explicit Backends(bool demo)
+    {
+        backend.Add(real);
+        if (demo) {
+            devices = t47::sim::PlugDemoDevices(simulated);
+            backend.Add(simulated);
+            // The simulated headset's audio chip answers through the emulated chip library.
+            audio = std::make_unique<t47::sim::SimAudioLibrary>(devices.headset);
+        }
+    }
+
+    t47::HidapiBackend real;
+    t47::sim::SimHidBackend simulated;
+    t47::CompositeHidBackend backend;
+    t47::sim::DemoDevices devices;
+    std::unique_ptr<t47::sim::SimAudioLibrary> audio;
+};
+
+int RunWindow(QApplication& app, Backends& backends)
+{
+    t47::MessageBusHost bus;
+    if (!bus.Listen())
+        std::fprintf(stderr, "t47: the message bus could not be opened; outside programs cannot reach it\n");
+    t47::ui::ApplySkinStyle(app);
+    t47::ui::RegisterCustomControls();
+    t47::RegisterEditorControls();
+
+    t47::ui::QtDispatcher dispatcher;
+    t47::CMainWnd window({backends.backend, dispatcher, &bus, backends.audio.get()});
+    if (!window.Create()) {
+        std::fprintf(stderr, "t47: the main window's layout is missing\n");
+        return 0;
+    }
+    QObject::connect(
+        &bus, &t47::MessageBusHost::MessageReceived, &window,
+        [&window](const t47::BusMessage& message, const QString&) { window.OnBusMessage(message); });
+    t47::PowerEvents power;
+    QObject::connect(&power, &t47::PowerEvents::powerChanged, &window, &t47::CMainWnd::OnPowerEvent);
+    QObject::connect(&window, &t47::CMainWnd::quitRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    window.CenterWindow();
+    window.show();
+    app.exec();
+    window.StopWorkers();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    bool demo = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--demo") == 0) {
-            demo = true;
-        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf("usage: t47 [--demo]\n  --demo  add the simulated devices\n");
-            return 0;
-        } else {
-            std::fprintf(stderr, "t47: unknown option %s\n", argv[i]);
-            return 2;
-        }
+    const t47::ProgramOptions early = t47::ParseProgramOptions(RawArguments(argc, argv));
+    if (early.help) {
+        std::printf("%s", t47::kUsage);
+        return 0;
     }
-    t47::HidapiBackend real;
-    t47::sim::SimHidBackend simulated;
-    t47::CompositeHidBackend backend;
-    backend.Add(real);
-    t47::sim::DemoDevices devices;
-    if (demo) {
-        devices = t47::sim::PlugDemoDevices(simulated);
-        backend.Add(simulated);
+    if (early.list) {
+        Backends backends(early.demo);
+        ListCollections(backends.backend);
+        return 0;
     }
-    ListCollections(backend);
-    return 0;
+
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    const t47::ProgramOptions options = t47::ParseProgramOptions(app.arguments().mid(1));
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "t47: unknown option %s\n%s", qPrintable(options.error), t47::kUsage);
+        return 2;
+    }
+
+    const t47::ProgramFonts fonts(t47::FontFolder());
+    t47::SingleInstance instance;
+    if (!instance.Acquire()) {
+        // Another start of the program is running: it comes forward, this one ends.
+        t47::SingleInstance::ActivateRunning();
+        return 0;
+    }
+    Backends backends(options.demo);
+    return RunWindow(app, backends);
 }

@@ -1,0 +1,328 @@
+#pragma once
+// The program's one top-level window. It hosts a page, a tab and a power widget per device kind,
+// routes every notification of every page by control name, and owns what spans the devices: the
+// discovery worker and the connector, synchronised and game lighting, the light-control flag, the
+// tray icon and its menu, the language and the small windows beside it. Outside programs and a
+// second start of the program reach it over the message bus; discovery, the device tabs and the
+// settings window through its window messages.
+
+#include "app/GameLighting.h"
+#include "app/LanguageSettings.h"
+#include "app/SkinObserver.h"
+#include "devices/DeviceConnector.h"
+#include "devices/SyncLightThread.h"
+#include "devices/SyncLighting.h"
+#include "devices/SyncLightingAudio.h"
+#include "transport/CaptureThread.h"
+#include "transport/SlotList.h"
+#include "ui/CTrayIcon.h"
+#include "ui/WindowImplBase.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+namespace t47 {
+
+class AudioConfigLibrary;
+class CAboutWnd;
+class CDeviceOptionUI;
+class CDeviceProfileUI;
+class CMpDevicePowerUI;
+class CSetWnd;
+class Dispatcher;
+class HidBackend;
+class MessageBusHost;
+struct BusMessage;
+
+namespace ui {
+class CMenuWnd;
+struct MenuCmd;
+} // namespace ui
+
+/// What the main window works with; every reference outlives the window.
+struct MainWndServices
+{
+    HidBackend& backend;                        ///< every device's links and the discovery worker's scans
+    Dispatcher& dispatcher;                     ///< UI-thread calls and the timers of the window and the tabs
+    MessageBusHost* bus = nullptr;              ///< outside programs and a second start; nullptr: none
+    AudioConfigLibrary* audioLibrary = nullptr; ///< the headset's audio chip library; nullptr: none
+};
+
+/// One device kind's page, tab and power widget as the window placed them.
+struct DevicePageRecord
+{
+    int tabRow = -1;
+    CBrevantoUSBDevice* device = nullptr;
+    QWidget* page = nullptr;
+    CDeviceOptionUI* tab = nullptr;
+    CMpDevicePowerUI* power = nullptr;
+    CDeviceProfileUI* profileBar = nullptr;
+};
+
+class CMainWnd : public ui::WindowImplBase,
+                 public ReceiverImpl<SkinChangedParam>,
+                 public DeviceHost,
+                 public DeviceOwner
+{
+    Q_OBJECT
+    friend struct MainWndRoutes;
+
+  public:
+    static constexpr int kLightControlOn = 1;
+    static constexpr int kLightControlOff = 0;
+
+    explicit CMainWnd(const MainWndServices& services);
+    ~CMainWnd() override;
+
+    QString GetWindowClassName() const override { return QStringLiteral("MainWnd"); }
+    QString GetSkinFile() const override { return QStringLiteral("XML_MAIN"); }
+
+    // --- state ------------------------------------------------------------------------------
+    /// The device of the first tab that is shown, selected and connected; nullptr when none is.
+    CBrevantoUSBDevice* GetCurrentDevice() const;
+    const DevicePageRecord* RecordOf(const CBrevantoUSBDevice* device) const;
+    const std::vector<DevicePageRecord>& DevicePages() const { return pages_; }
+    DeviceConnector& Connector() { return connector_; }
+    SlotList& Slots() { return slots_; }
+    int LightControl() const { return lightControl_; }
+    bool Awake() const { return awake_; }
+    bool InitDone() const { return initDone_; }
+    int GetLanguageIndex() const { return language_.CurrentIndex(); }
+    LanguageSettings& Language() { return language_; }
+    GameLighting& Game() { return game_; }
+    SyncLightEngine& SyncEngine() { return syncEngine_; }
+    bool HookInstalled() const { return hookInstalled_; }
+    CSetWnd* SettingsWindow() const;
+    CAboutWnd* AboutWindow() const;
+    ui::CTrayIcon& TrayIcon() { return tray_; }
+    bool WorkersRunning() const;
+
+    // --- actions ----------------------------------------------------------------------------
+    /// Applies language `index` (nothing for the index applied now) and tells the settings and
+    /// about windows.
+    void ApplyLanguage(int index);
+    /// One settings window at a time: centred on this window, or under the settings button.
+    void OpenSettings(bool centred);
+    /// One about window at a time, centred.
+    void OpenAbout();
+    /// Closes the settings and about windows when open.
+    void CloseSecondaryWindows();
+    /// Lays the window out for its monitor and centres it; keeps it hidden when it was.
+    void FitToMonitor();
+    /// Ends the program: the small windows close, the workers stop, the tray icon goes.
+    void ExitProgram();
+    /// Stops the discovery and lighting workers (idempotent).
+    void StopWorkers();
+    /// A message from the bus (an outside program or a second start of the program).
+    void OnBusMessage(const t47::BusMessage& message);
+    /// The machine goes to sleep (true) or woke up (false).
+    void OnPowerEvent(bool suspending);
+
+    // --- DeviceHost ---------------------------------------------------------------------------
+    CBrevantoUSBDevice* CreateDevicePage(int tabRow) override;
+    void SelectDeviceTab(CBrevantoUSBDevice& device) override;
+    void HideDeviceTab(CBrevantoUSBDevice& device) override;
+    void DevicesChanged() override;
+    void FirstScanDone() override;
+
+    // --- DeviceOwner ---------------------------------------------------------------------------
+    void SendOwnerMessage(int message, intptr_t wParam, intptr_t lParam) override;
+
+    // --- skin observer ---------------------------------------------------------------------------
+    void Receive(SkinChangedParam param) override;
+
+  signals:
+    /// The program should end (the window has stopped its workers).
+    void quitRequested();
+
+  protected:
+    void InitWindow() override;
+    QWidget* CreateControl(const QString& name, QWidget* parent) override;
+    void Notify(ui::TNotifyUI& msg) override;
+    qintptr HandleCustomMessage(ui::WindowMessage& msg, bool& handled) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+  private:
+    // window-init and timers (CMainWnd.cpp)
+    void OnWindowInit();
+    void StartWorkers();
+    void OnFitTimer();
+    void OnTrayMenuTimer();
+    void StartTimer(int id, int delayMs, void (CMainWnd::*handler)());
+    void HideToTray();
+    void BringToFront();
+    void ShowAndBringToFront();
+    void OnActivation(qintptr wParam, qintptr lParam);
+    void OpenTrayMenu(QPoint at, int alignment);
+    void OpenTrayMenuAtCursor();
+    void OnMenuCommand(const ui::MenuCmd& command);
+    void WatchDisplays();
+
+    // notification routing (CMainWndNotify.cpp)
+    bool RouteByName(ui::TNotifyUI& msg);
+    void OnWindowSize(ui::TNotifyUI& msg);
+    void OnCloseButton(ui::TNotifyUI& msg);
+    void OnNoDeviceOk(ui::TNotifyUI& msg);
+    void OnLightControlClick(ui::TNotifyUI& msg);
+    void OnMinimise(ui::TNotifyUI& msg);
+    void OnMaximise(ui::TNotifyUI& msg);
+    void OnRestore(ui::TNotifyUI& msg);
+    void OnSkinButton(ui::TNotifyUI& msg);
+    void OnSettingsButton(ui::TNotifyUI& msg);
+    void OnMenuButton(ui::TNotifyUI& msg);
+    void OnSystemInputSettings(int index, ui::TNotifyUI& msg);
+    void OnSameMode(ui::TNotifyUI& msg);
+    void OnProfileAdd(ui::TNotifyUI& msg);
+    void OnProfileDelete(ui::TNotifyUI& msg);
+    void OnProfileCopy(ui::TNotifyUI& msg);
+    void OnProfileRename(ui::TNotifyUI& msg);
+    void OnProfileMenuToggle(ui::TNotifyUI& msg);
+    void OnProfileComboSelect(ui::TNotifyUI& msg);
+    void OnDeviceSelectPrevious(ui::TNotifyUI& msg);
+    void OnDeviceSelectNext(ui::TNotifyUI& msg);
+    void OnDeviceSelect(ui::TNotifyUI& msg);
+    void OnFunctionTab(int tab, ui::TNotifyUI& msg);
+    void OnZeltaDpiSliderMoving(int index, ui::TNotifyUI& msg);
+    void OnZeltaDpiEditDone(int index, ui::TNotifyUI& msg);
+    void OnHookFocus(ui::TNotifyUI& msg);
+    void OnHookFocusLost(ui::TNotifyUI& msg);
+    void OnMacroActionMenu(ui::TNotifyUI& msg);
+    // the mouse's page controls
+    void OnDpiSliderChanged(int stage, ui::TNotifyUI& msg);
+    void OnDpiSliderMoving(int stage, ui::TNotifyUI& msg);
+    void OnDpiEditDone(int stage, ui::TNotifyUI& msg);
+    void OnDpiStageCheck(int stage, ui::TNotifyUI& msg);
+    void OnMouseSettingsOption(int index, ui::TNotifyUI& msg);
+    void OnPointerSpeed(ui::TNotifyUI& msg);
+    void OnPointerPrecision(ui::TNotifyUI& msg);
+    void OnScrollSpeed(ui::TNotifyUI& msg);
+    void OnScrollPage(ui::TNotifyUI& msg);
+    void OnDoubleClickSpeed(ui::TNotifyUI& msg);
+    void OnShootSave(ui::TNotifyUI& msg);
+    // options of mouse and keyboard
+    void OnPollingRate(int index, ui::TNotifyUI& msg);
+    void OnRepeatDelay(int index, ui::TNotifyUI& msg);
+    void OnRepeatRate(ui::TNotifyUI& msg);
+    void OnWinKeyLock(ui::TNotifyUI& msg);
+    void OnWKeyLock(ui::TNotifyUI& msg);
+    void OnSixKeyMode(ui::TNotifyUI& msg);
+    void ApplyKeyboardOptionFrom(int option, int value);
+
+    // the profile switch and messages (CMainWndProfiles.cpp)
+    void OnProfileSwitchTimer();
+    void WriteMacrosAndReport(CBrevantoUSBDevice& device);
+    void ShowMessage(const QString& key);
+    void ShowNumberMessage(const QString& key, int number);
+    CDeviceProfileUI* CurrentProfileBar() const;
+
+    // messages (CMainWndMessages.cpp)
+    void OnTrayNotify(qintptr mouseMessage);
+    void OnWirelessState(int tableRow, bool linked);
+    void OnHookSwitch(bool install);
+    void OnShowProgress();
+    void OnUpdateSeen();
+    void SetLightControl(int flag);
+    void PassLightControlToDevices();
+    void PassHoverToDevices();
+    void BroadcastLightControl(int flag);
+    void SendDeviceReport();
+    void OnRecorderData(const t47::BusMessage& message);
+
+    // device pages and tabs (CMainWndDevices.cpp)
+    DevicePageRecord* MutableRecordOf(const CBrevantoUSBDevice* device);
+    DevicePageRecord* RecordOfTabRow(int tableRow);
+    void PlaceDevicePage(DevicePageRecord& record);
+    void ShowDevicePage(const DevicePageRecord& record);
+    void SelectRecord(DevicePageRecord& record);
+    bool TabShown(const DevicePageRecord& record) const;
+    bool TabSelected(const DevicePageRecord& record) const;
+    void ShowTab(DevicePageRecord& record, bool shown);
+    bool TabLinked(const DevicePageRecord& record) const;
+    bool AnyTabLinked() const;
+    /// Selects the next (or previous) linked tab after the selected one; wraps around.
+    void StepDeviceSelection(int step);
+    /// Selects the first linked tab other than `except`; false when there is none.
+    bool SelectAnotherLinkedTab(const DevicePageRecord* except);
+    void UpdateNoDeviceIndicator();
+    std::vector<CBrevantoUSBDevice*> DevicesOfKinds(std::initializer_list<int> kinds) const;
+    template <class Device> Device* CurrentAs() const { return dynamic_cast<Device*>(GetCurrentDevice()); }
+
+    // slots that later features fill (CMainWndLaterSlots.cpp)
+    void OnKeyPictureClicked(int key, ui::TNotifyUI& msg);
+    void OnLightPresetColour(int index, ui::TNotifyUI& msg);
+    void OnAudioPresetColour(int index, ui::TNotifyUI& msg);
+    void OnRestoreFactorySettings(ui::TNotifyUI& msg);
+    void OnResetKeyRepeat(ui::TNotifyUI& msg);
+    void OnProfileImport(ui::TNotifyUI& msg);
+    void OnProfileExport(ui::TNotifyUI& msg);
+    void OnProfileReset(ui::TNotifyUI& msg);
+    void OnKeyPanelCommand(ui::TNotifyUI& msg);
+    void OnMacroCommand(ui::TNotifyUI& msg);
+    void OnMacroInsertMove(ui::TNotifyUI& msg);
+    void OnRecoilCommand(ui::TNotifyUI& msg);
+    void OnCustomLightColour(ui::TNotifyUI& msg);
+    void OnEqualiserCommand(ui::TNotifyUI& msg);
+    void OnAudioLightBackgroundOff(ui::TNotifyUI& msg);
+    void OnLightPanelControl(ui::TNotifyUI& msg);
+    void OnRecoilIndexed(int index, ui::TNotifyUI& msg);
+    void OnVoiceChangerIndexed(int index, ui::TNotifyUI& msg);
+    void OnVoiceChangerControl(ui::TNotifyUI& msg);
+    void OnEqualiserIndexed(int index, ui::TNotifyUI& msg);
+    void OnHeadsetControl(ui::TNotifyUI& msg);
+    void OnKeyPanelIndexed(int index, ui::TNotifyUI& msg);
+    void OnKeyPanelControl(ui::TNotifyUI& msg);
+    void OnMacroEditorControl(ui::TNotifyUI& msg);
+    void OnLightSelectionDone(ui::TNotifyUI& msg);
+    void OnMacroMenuCommand(const ui::MenuCmd& command);
+    void OnHookMessage(unsigned message, qintptr wParam, qintptr lParam);
+    void InstallInputHook();
+    void RemoveInputHook();
+    void StopMacroRecording();
+    void StartAudioDaemon();
+    void StopAudioDaemon();
+    void StartLightRecorder();
+    void HandWindowToRecorder();
+    void StopLightRecorder();
+
+    HidBackend& backend_;
+    Dispatcher& dispatcher_;
+    MessageBusHost* bus_;
+    AudioConfigLibrary* audioLibrary_;
+
+    SlotList slots_;
+    DeviceConnector connector_;
+    ConnectorDeviceLists deviceLists_;
+    SyncLightEngine syncEngine_;
+    RecorderAudioRelay recorderRelay_;
+    GameLighting game_;
+    LanguageSettings language_;
+    std::unique_ptr<CaptureThread> capture_;
+    std::unique_ptr<SyncLightThread> syncThread_;
+    std::vector<DeviceEntry> supportedInterfaces_;
+    std::vector<DevicePageRecord> pages_;
+
+    ui::CTrayIcon tray_;
+    QPointer<ui::CMenuWnd> popupMenu_;
+    QPointer<CSetWnd> settingsWnd_;
+    QPointer<CAboutWnd> aboutWnd_;
+    QWidget* noDeviceIndicator_ = nullptr;
+    QList<QPointer<QWidget>> systemButtons_;
+
+    int lightControl_ = kLightControlOn;
+    bool windowActive_ = false;
+    bool hover_ = false;
+    bool displayChanged_ = false;
+    bool awake_ = true;
+    bool initDone_ = false;
+    bool hookInstalled_ = false;
+    bool exiting_ = false;
+    bool workersStopped_ = false;
+    QSize screenSize_;
+};
+
+} // namespace t47

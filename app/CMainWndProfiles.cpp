@@ -1,0 +1,128 @@
+// The profile bar's commands as the main window carries them out, the profile switch that follows
+// a choice in the profile combo, and the messages they show.
+
+#include "app/CMainWnd.h"
+
+#include "app/MainWndMessages.h"
+#include "editors/CDeviceProfileUI.h"
+#include "ui/CMsgWnd.h"
+#include "ui/CResourceManager.h"
+#include "ui/LanguageText.h"
+
+namespace t47 {
+namespace {
+
+constexpr QLatin1String kNameTakenMessage{"message_text_5"};
+constexpr QLatin1String kBlankNameMessage{"message_text_25"};
+constexpr QLatin1String kMacroWriteFailedMessage{"message_text_7"};
+constexpr QLatin1String kMacrosTooLongMessage{"message_text_16"};
+constexpr QLatin1String kFormatProbe{"str_test"};
+
+constexpr int kRenameTaken = 0;
+constexpr int kRenameBlank = 2;
+constexpr int kMacrosWritten = 0;
+constexpr int kMacrosFailed = -1;
+
+} // namespace
+
+CDeviceProfileUI* CMainWnd::CurrentProfileBar() const
+{
+    const DevicePageRecord* record = RecordOf(GetCurrentDevice());
+    return record != nullptr ? record->profileBar : nullptr;
+}
+
+void CMainWnd::OnProfileAdd(ui::TNotifyUI&)
+{
+    if (CDeviceProfileUI* bar = CurrentProfileBar())
+        bar->AddProfile();
+}
+
+void CMainWnd::OnProfileDelete(ui::TNotifyUI&)
+{
+    // The bar's combo moves its selection and raises "itemselect": the profile switch follows.
+    if (CDeviceProfileUI* bar = CurrentProfileBar())
+        bar->DeleteProfile();
+}
+
+void CMainWnd::OnProfileCopy(ui::TNotifyUI&)
+{
+    if (CDeviceProfileUI* bar = CurrentProfileBar())
+        bar->CopyProfile();
+}
+
+void CMainWnd::OnProfileRename(ui::TNotifyUI&)
+{
+    CDeviceProfileUI* bar = CurrentProfileBar();
+    if (bar == nullptr)
+        return;
+    const QString name = bar->GetProfileNameEdit();
+    if (name.isEmpty())
+        return;
+    const int result = bar->RenameProfile(name);
+    if (result == kRenameTaken)
+        ShowMessage(kNameTakenMessage);
+    else if (result == kRenameBlank)
+        ShowMessage(kBlankNameMessage);
+}
+
+void CMainWnd::OnProfileMenuToggle(ui::TNotifyUI&)
+{
+    if (CDeviceProfileUI* bar = CurrentProfileBar())
+        bar->ToggleProfileMenu();
+}
+
+void CMainWnd::OnProfileComboSelect(ui::TNotifyUI&)
+{
+    // The switch waits a moment, so that a quick run through the combo switches once.
+    StartTimer(kTimerProfileSwitch, kTimerProfileSwitchMs, &CMainWnd::OnProfileSwitchTimer);
+}
+
+void CMainWnd::OnProfileSwitchTimer()
+{
+    CBrevantoUSBDevice* device = GetCurrentDevice();
+    CDeviceProfileUI* bar = CurrentProfileBar();
+    if (device == nullptr || bar == nullptr)
+        return;
+    const int index = bar->GetSelectedIndex();
+    if (index < 0 || !bar->SelectProfile(index, false))
+        return;
+    device->SetProfileName(bar->GetCurrentProfileUUID());
+    device->ReloadProfile();
+    device->RefreshPanel();
+    device->SendSettings();
+    device->SendKeyTable();
+    WriteMacrosAndReport(*device);
+}
+
+void CMainWnd::WriteMacrosAndReport(CBrevantoUSBDevice& device)
+{
+    const int result = device.SendMacros();
+    if (result == kMacrosWritten)
+        return;
+    if (result == kMacrosFailed)
+        ShowMessage(kMacroWriteFailedMessage);
+    else if (result > 0)
+        ShowNumberMessage(kMacrosTooLongMessage, result);
+}
+
+void CMainWnd::ShowMessage(const QString& key)
+{
+    ui::CMsgWnd::MessageBoxAsync(this, QString(), key, false, GetDPI(), ui::CMsgWnd::kButtonsConfirm, {});
+}
+
+void CMainWnd::ShowNumberMessage(const QString& key, int number)
+{
+    // The translation is read back through the hidden label and takes the number in place of
+    // its "%d"; a translation with other format marks keeps them as text.
+    QString text = ui::CResourceManager::Instance().GetText(key);
+    if (QWidget* probe = FindControl(kFormatProbe)) {
+        ui::SetControlText(probe, key);
+        text = ui::GetControlText(probe);
+    }
+    const qsizetype mark = text.indexOf(QLatin1String("%d"));
+    if (mark >= 0)
+        text.replace(mark, 2, QString::number(number));
+    ui::CMsgWnd::MessageBoxAsync(this, QString(), text, false, GetDPI(), ui::CMsgWnd::kButtonsConfirm, {});
+}
+
+} // namespace t47

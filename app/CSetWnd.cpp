@@ -1,0 +1,114 @@
+#include "app/CSetWnd.h"
+
+#include "app/MainWndMessages.h"
+#include "profiles/AppFolders.h"
+#include "profiles/LanguageTable.h"
+#include "ui/LanguageText.h"
+#include "ui/NotifyTypes.h"
+
+#include <QComboBox>
+#include <QLoggingCategory>
+#include <QSignalBlocker>
+
+Q_LOGGING_CATEGORY(lcSetWnd, "t47.app.setwnd", QtWarningMsg)
+
+namespace t47 {
+namespace {
+
+constexpr QLatin1String kLanguageCombo{"Language_combox_info"};
+constexpr QLatin1String kCloseButton{"closebtn"};
+constexpr QLatin1String kLaterButton{"laterbtn"};
+constexpr QLatin1String kHomepageButton{"homepage_btn"};
+constexpr QLatin1String kMenuButton{"menubtn"};
+
+} // namespace
+
+CSetWnd::CSetWnd(ui::WindowImplBase* mainWindow, int languageIndex)
+    : WindowImplBase(mainWindow, Qt::Tool), mainWindow_(mainWindow), languageIndex_(languageIndex)
+{
+    setWindowTitle(QStringLiteral("SetWnd"));
+    if (mainWindow != nullptr && !SetDPI(mainWindow->GetDPI()))
+        qCDebug(lcSetWnd) << "SET_WND DPI SET ERROR";
+}
+
+void CSetWnd::InitWindow()
+{
+    languageCombo_ = FindControl<QComboBox>(kLanguageCombo);
+    resize(kSettingsWidth, kSettingsHeight);
+}
+
+void CSetWnd::Notify(ui::TNotifyUI& msg)
+{
+    if (msg.IsType(ui::notify::kWindowInit)) {
+        OnWindowInit();
+    } else if (msg.IsType(ui::notify::kItemSelect) && msg.SenderIs(kLanguageCombo)) {
+        OnLanguageChosen(static_cast<int>(msg.wParam));
+    } else if (msg.IsType(ui::notify::kClick) && (msg.SenderIs(kCloseButton) || msg.SenderIs(kLaterButton))) {
+        Close(0);
+    } else if (msg.IsType(ui::notify::kClick) &&
+               (msg.SenderIs(kHomepageButton) || msg.SenderIs(kMenuButton))) {
+        // Neither has anything to do.
+    } else {
+        WindowImplBase::Notify(msg);
+    }
+}
+
+void CSetWnd::OnWindowInit()
+{
+    FillLanguageCombo();
+    StartUpdateWorkers();
+}
+
+void CSetWnd::FillLanguageCombo()
+{
+    if (languageCombo_ == nullptr)
+        return;
+    // Filling is not a choice: keep the combo's signals (and so its notifications) quiet.
+    const QSignalBlocker quiet(languageCombo_);
+    languageCombo_->clear();
+    const LanguageTable table = LanguageTable::Load(LanguageTable::PathIn(DefaultDataFolder()));
+    for (const LanguageEntry& entry : table.Entries())
+        languageCombo_->addItem(QString::fromStdString(entry.text));
+    if (languageIndex_ >= 0 && languageIndex_ < languageCombo_->count())
+        languageCombo_->setCurrentIndex(languageIndex_);
+}
+
+void CSetWnd::OnLanguageChosen(int index)
+{
+    if (index < 0)
+        return;
+    languageIndex_ = index;
+    if (mainWindow_ != nullptr)
+        mainWindow_->SendMessage(UM_LANGUAGE_CHANGED, index);
+}
+
+qintptr CSetWnd::HandleCustomMessage(ui::WindowMessage& msg, bool& handled)
+{
+    if (msg.id == UM_LANGUAGE_CHANGED) {
+        update();
+        handled = true;
+        return 0;
+    }
+    return WindowImplBase::HandleCustomMessage(msg, handled);
+}
+
+bool CSetWnd::CanClose()
+{
+    if (UpdateRunning())
+        return false;
+    StopUpdateWorkers();
+    return true;
+}
+
+void CSetWnd::OnUpdateServiceMessage(qint64, qint64) {}
+
+void CSetWnd::StartUpdateWorkers() {}
+
+void CSetWnd::StopUpdateWorkers() {}
+
+bool CSetWnd::UpdateRunning() const
+{
+    return false;
+}
+
+} // namespace t47

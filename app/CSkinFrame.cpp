@@ -1,0 +1,148 @@
+#include "app/CSkinFrame.h"
+
+#include "app/SkinFile.h"
+#include "ui/NotifyTypes.h"
+#include "ui/SkinColor.h"
+#include "ui/SkinPaths.h"
+
+#include <QFileDialog>
+#include <QIcon>
+#include <QStackedWidget>
+
+namespace t47 {
+namespace {
+
+constexpr QLatin1String kImageButton{"skin_image_btn"};
+constexpr QLatin1String kColourButton{"skin_color_btn"};
+constexpr QLatin1String kColourTab{"skin_color"};
+constexpr QLatin1String kImageTab{"skin_image"};
+constexpr QLatin1String kResetButton{"skin_reset"};
+constexpr QLatin1String kCustomButton{"skin_Custom"};
+constexpr QLatin1String kPages{"skin_tab"};
+constexpr char kUserDataProperty[] = "userdata";
+constexpr char kColourProperty[] = "bkcolor";
+constexpr int kImagePage = 0;
+constexpr int kColourPage = 1;
+
+std::filesystem::path& SkinFileOverride()
+{
+    static std::filesystem::path path;
+    return path;
+}
+
+std::filesystem::path SkinFileTarget()
+{
+    return SkinFileOverride().empty() ? SkinFilePath() : SkinFileOverride();
+}
+
+void BroadcastPicture(const QString& image)
+{
+    SkinChangedParam param;
+    param.colorFlag = false;
+    param.bgimage = image;
+    SkinObserver().Broadcast(param);
+}
+
+} // namespace
+
+CSkinFrame::CSkinFrame()
+    : WindowImplBase(nullptr, Qt::Popup | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
+{
+    setWindowTitle(QStringLiteral("skinframe"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowIcon(QIcon(ui::ResolveSkinFile(QStringLiteral("icons/skin.svg"))));
+}
+
+CSkinFrame* CSkinFrame::Open(QWidget* anchor)
+{
+    auto* frame = new CSkinFrame;
+    if (!frame->Create()) {
+        delete frame;
+        return nullptr;
+    }
+    if (anchor != nullptr) {
+        const QPoint bottomRight = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height()));
+        frame->move(bottomRight.x() - frame->width(), bottomRight.y());
+    }
+    frame->show();
+    return frame;
+}
+
+void CSkinFrame::SetSkinFileForTesting(const std::filesystem::path& path)
+{
+    SkinFileOverride() = path;
+}
+
+void CSkinFrame::ChooseCustomPicture(const QString& path)
+{
+    if (!path.isEmpty())
+        BroadcastPicture(path);
+}
+
+void CSkinFrame::Notify(ui::TNotifyUI& msg)
+{
+    if (!msg.IsType(ui::notify::kClick)) {
+        WindowImplBase::Notify(msg);
+        return;
+    }
+    if (msg.SenderIs(kImageButton) && msg.sender)
+        OnPictureChosen(msg.sender->property(kUserDataProperty).toString());
+    else if (msg.SenderIs(kColourButton) && msg.sender)
+        OnColourChosen(msg.sender);
+    else if (msg.SenderIs(kColourTab))
+        ShowPage(kColourPage);
+    else if (msg.SenderIs(kImageTab))
+        ShowPage(kImagePage);
+    else if (msg.SenderIs(kResetButton))
+        OnReset();
+    else if (msg.SenderIs(kCustomButton))
+        OnCustom();
+    else
+        WindowImplBase::Notify(msg);
+}
+
+void CSkinFrame::OnPictureChosen(const QString& image)
+{
+    BroadcastPicture(image);
+    WriteSkinChoice(SkinFileTarget(), true, image);
+}
+
+void CSkinFrame::OnColourChosen(QWidget* button)
+{
+    const QColor colour = ui::ParseSkinColor(button->property(kColourProperty).toString());
+    if (!colour.isValid())
+        return;
+    SkinChangedParam param;
+    param.colorFlag = true;
+    param.bkcolor = colour.rgba();
+    SkinObserver().Broadcast(param);
+}
+
+void CSkinFrame::OnReset()
+{
+    const QString image = QLatin1String(kDefaultBackground);
+    BroadcastPicture(image);
+    WriteSkinChoice(SkinFileTarget(), false, image);
+}
+
+void CSkinFrame::OnCustom()
+{
+    // The dialog outlives the pop-up (which closes as the dialog takes the focus); the choice
+    // goes to the observer, not to this frame.
+    auto* dialog =
+        new QFileDialog(nullptr, QString(), QString(), QStringLiteral("(*.png) (*.png);;(*.*) (*)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setDefaultSuffix(QStringLiteral("png"));
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, &CSkinFrame::ChooseCustomPicture);
+    dialog->open();
+}
+
+void CSkinFrame::ShowPage(int index)
+{
+    if (auto* pages = FindControl<QStackedWidget>(kPages))
+        pages->setCurrentIndex(index);
+}
+
+} // namespace t47

@@ -1,0 +1,62 @@
+#include "app/GameLighting.h"
+
+#include "devices/CBrevantoUSBDevice.h"
+
+namespace t47 {
+namespace {
+
+constexpr int64_t kHighestMode = 0xFF;
+
+} // namespace
+
+GameLighting::GameLighting(Dispatcher& dispatcher, CurrentDevice currentDevice)
+    : dispatcher_(dispatcher), currentDevice_(std::move(currentDevice))
+{
+}
+
+GameLighting::~GameLighting()
+{
+    dispatcher_.StopTimers(this);
+}
+
+void GameLighting::Store(CBrevantoUSBDevice& device, uint8_t mode)
+{
+    LightSetting light = device.CurrentLight();
+    light.mode = mode;
+    device.SetLight(light);
+    device.SaveProfile();
+    device.SendSettings();
+    device.RefreshPanel();
+}
+
+void GameLighting::OnGameMessage(int64_t wParam, int64_t lParam)
+{
+    // A game period already running has remembered the device's own mode; remembering again
+    // would take the game's mode for the device's own and it would never come back.
+    const bool periodRunning = RestorePending();
+    CBrevantoUSBDevice* device = currentDevice_ ? currentDevice_() : nullptr;
+    const bool known = wParam == kRememberMode || wParam == kKeepRemembered1 || wParam == kKeepRemembered2;
+    if (device != nullptr && known && lParam >= 0 && lParam <= kHighestMode) {
+        device->Channel().SetPreviewHold(false);
+        LightSetting light = device->CurrentLight();
+        if (wParam == kRememberMode && !periodRunning) {
+            light.previousMode =
+                (light.mode == 0 || light.mode > kHighestOwnMode) ? kFallbackOwnMode : light.mode;
+            device->SetLight(light);
+        }
+        Store(*device, static_cast<uint8_t>(lParam));
+    }
+    dispatcher_.StartTimer(this, kTimerId, kRestoreDelayMs, [this] { RestoreOwnLight(); });
+}
+
+void GameLighting::RestoreOwnLight()
+{
+    dispatcher_.StopTimer(this, kTimerId);
+    CBrevantoUSBDevice* device = currentDevice_ ? currentDevice_() : nullptr;
+    if (device == nullptr)
+        return;
+    device->Channel().SetPreviewHold(false);
+    Store(*device, device->CurrentLight().previousMode);
+}
+
+} // namespace t47

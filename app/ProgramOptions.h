@@ -1,0 +1,25 @@
+#pragma once
+// The command line of t47: "--demo" adds the simulated devices, "--list" prints the HID
+// collections and ends, "--help" prints the usage.
+
+#include <QString>
+#include <QStringList>
+
+namespace t47 {
+
+struct ProgramOptions
+{
+    bool demo = false;
+    bool list = false;
+    bool help = false;
+    QString error; ///< an option the program does not know; empty when all were understood
+};
+
+/// The options of `arguments` (without the program's name).
+ProgramOptions ParseProgramOptions(const QStringList& arguments);
+
+inline constexpr char kUsage[] = "usage: t47 [--demo] [--list]\n"
+                                 "  --demo  add the simulated keyboard, mouse, mouse pad and headset\n"
+                                 "  --list  print the HID collections found and end\n";
+
+} // namespace t47
