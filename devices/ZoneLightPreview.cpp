@@ -117,7 +117,7 @@ void ZoneLightPreview::PrepareZoneWave()
             device_.SetZoneLevel(i, kFullLevel);
 }
 
-void ZoneLightPreview::SeedWaveWhenEmpty(int cells)
+void ZoneLightPreview::StartWaveWhenEmpty(int cells)
 {
     for (int cell = 0; cell < cells; ++cell)
         if (device_.WaveCell(cell) != 0)
@@ -127,7 +127,7 @@ void ZoneLightPreview::SeedWaveWhenEmpty(int cells)
 
 void ZoneLightPreview::AdvanceWave(int cells, bool up)
 {
-    SeedWaveWhenEmpty(cells);
+    StartWaveWhenEmpty(cells);
     if (++waveCalls_ % 2 == 0)
         return;
     PrepareZoneWave();

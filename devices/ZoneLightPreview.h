@@ -69,7 +69,7 @@ class ZoneLightPreview
     void AdvanceWave(int cells, bool up);
     /// Colour of one zone; `position` moves on by one zone's step with multicolour.
     Rgb ZoneColour(const LightSetting& light, uint8_t& position, int firstLed) const;
-    void SeedWaveWhenEmpty(int cells);
+    void StartWaveWhenEmpty(int cells);
     PacedMode CurrentMode() const;
 
     CBrevantoUSBDevice& device_;
