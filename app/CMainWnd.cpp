@@ -246,7 +246,8 @@ void CMainWnd::FitToMonitor()
     // Qt scales by the screen's pixel ratio itself: the window keeps its logical size, and the
     // windows of the program record the DPI for what lays itself out by it.
     SetDPI(ui::kDefaultDpi);
-    resize(kMainWidth, kMainHeight);
+    // Pages that need more room than the window's size keep it (their layout's minimum).
+    resize(QSize(kMainWidth, kMainHeight).expandedTo(minimumSizeHint()));
     if (!SetDPI(dpi))
         Debug(QStringLiteral("MAIN_WND DPI SET ERROR"));
     if (settingsWnd_)

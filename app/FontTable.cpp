@@ -22,11 +22,11 @@ QFont FontTable::Make(const QString& face, int pixelSize) const
 void FontTable::Rebuild(const QString& face)
 {
     fonts_.clear();
-    for (const SharedFontSpec& spec : kSharedFonts) {
-        QFont font = Make(face, spec.pixelSize);
-        font.setUnderline(spec.underline);
-        font.setBold(spec.bold);
-        fonts_.emplace(spec.id, font);
+    for (const SharedFontEntry& entry : kSharedFonts) {
+        QFont font = Make(face, entry.pixelSize);
+        font.setUnderline(entry.underline);
+        font.setBold(entry.bold);
+        fonts_.emplace(entry.id, font);
     }
     // The style sheet sizes the text of styled controls; the application font keeps its size
     // (the default size when it has none in pixels) and moves to the face.

@@ -15,7 +15,7 @@ namespace t47 {
 inline constexpr char kSharedFontFace[] = "Verdana Unicode MS";
 inline constexpr int kDefaultFontSize = 14;
 
-struct SharedFontSpec
+struct SharedFontEntry
 {
     int id;
     int pixelSize;
@@ -24,7 +24,7 @@ struct SharedFontSpec
 };
 
 // clang-format off
-inline constexpr std::array<SharedFontSpec, 13> kSharedFonts = {{
+inline constexpr std::array<SharedFontEntry, 13> kSharedFonts = {{
     {0, 15}, {1, 14, true}, {2, 18}, {3, 30}, {4, 16}, {5, 20}, {6, 22}, {7, 14},
     {8, 12}, {9, 11}, {10, 10}, {11, 28}, {50, 18, false, true},
 }};
