@@ -223,7 +223,8 @@ void CMainWnd::OnWirelessState(int tableRow, bool linked)
     if (record == nullptr)
         return;
     if (!linked) {
-        if (record->device == GetCurrentDevice() || (TabSelected(*record) && TabShown(*record))) {
+        // The tab hid itself before telling: "current" here is selected and connected.
+        if (TabSelected(*record) && record->device != nullptr && record->device->Channel().IsConnected()) {
             CloseSecondaryWindows();
             if (hookInstalled_) {
                 OnHookSwitch(false);

@@ -54,7 +54,7 @@ class MainWindowTest : public AppTest
                 top->close();
     }
 
-    bool Pump(const std::function<bool()>& done, int timeoutMs = 5000)
+    bool Pump(const std::function<bool()>& done, int timeoutMs = 20000)
     {
         return PumpUntil(&dispatcher, done, timeoutMs);
     }

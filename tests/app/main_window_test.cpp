@@ -128,6 +128,25 @@ TEST_F(MainWindowTest, AMouseAsleepBehindItsReceiverKeepsItsTabHiddenUntilItWake
     EXPECT_FALSE(NoDeviceShown());
 }
 
+TEST_F(MainWindowTest, TheCurrentMouseFallingAsleepTakesItsTabAndTheWindowsBesideIt)
+{
+    auto mouse = sim::PlugMouse(backend, sim::PlugWith::Receiver);
+    const DevicePageRecord* record = Record(kMouseRow);
+    ASSERT_TRUE(Pump([record] { return record->device->Channel().IsConnected(); }));
+    dispatcher.Advance(500); // first contact: the mouse answers behind its receiver
+    ASSERT_TRUE(Pump([this] { return TabShown(kMouseRow); }));
+    ASSERT_EQ(window->GetCurrentDevice(), record->device);
+    window->OpenAbout();
+    ASSERT_NE(window->AboutWindow(), nullptr);
+
+    mouse->Sleep();
+    dispatcher.Advance(5000); // the link watch finds nobody behind the receiver
+    ASSERT_TRUE(Pump([this] { return window->AboutWindow() == nullptr; }));
+    EXPECT_FALSE(TabShown(kMouseRow));
+    EXPECT_EQ(window->GetCurrentDevice(), nullptr);
+    EXPECT_TRUE(NoDeviceShown());
+}
+
 TEST_F(MainWindowTest, TheLanguageAppliedAlreadyChangesNothing)
 {
     const int applied = window->GetLanguageIndex();
