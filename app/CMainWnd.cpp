@@ -93,7 +93,7 @@ constexpr ControlFactoryRow kControlFactory[] = {
 CMainWnd::CMainWnd(const MainWndServices& services)
     : WindowImplBase(nullptr, Qt::Window), backend_(services.backend), dispatcher_(services.dispatcher),
       bus_(services.bus), audioLibrary_(services.audioLibrary), connector_(slots_, *this),
-      deviceLists_(connector_), syncEngine_(deviceLists_), recorderRelay_(deviceLists_),
+      syncEngine_(deviceLists_), recorderRelay_(deviceLists_),
       game_(dispatcher_, [this] { return GetCurrentDevice(); }),
       language_(LanguageSettings::FromDefaultData())
 {

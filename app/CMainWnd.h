@@ -6,6 +6,7 @@
 // second start of the program reach it over the message bus; discovery, the device tabs and the
 // settings window through its window messages.
 
+#include "app/DeviceRegistry.h"
 #include "app/GameLighting.h"
 #include "app/LanguageSettings.h"
 #include "app/SkinObserver.h"
@@ -296,7 +297,7 @@ class CMainWnd : public ui::WindowImplBase,
 
     SlotList slots_;
     DeviceConnector connector_;
-    ConnectorDeviceLists deviceLists_;
+    DeviceRegistry deviceLists_; ///< what the lighting workers walk
     SyncLightEngine syncEngine_;
     RecorderAudioRelay recorderRelay_;
     GameLighting game_;

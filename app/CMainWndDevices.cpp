@@ -52,6 +52,7 @@ CBrevantoUSBDevice* CMainWnd::CreateDevicePage(int tabRow)
     record.profileBar = parts->profileBar;
     PlaceDevicePage(record);
     pages_.push_back(record);
+    deviceLists_.Add(kDeviceTabTable[static_cast<size_t>(tabRow)].kindCode, record.device);
     // A device that joins later takes the window's present state.
     record.device->SetHostLighting(awake_ && lightControl_ == kLightControlOn);
     record.device->SetWindowActive(hover_);
