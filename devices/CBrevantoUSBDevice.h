@@ -185,8 +185,8 @@ protected:
     NotificationLink wiredNotification_;
     NotificationLink receiverNotification_;
 
-    int deviceKind_ = 0;
-    int linkType_ = 0;
+    std::atomic<int> deviceKind_{0};  // set on the UI thread, read by worker threads
+    std::atomic<int> linkType_{0};
     int functionType_ = 1;
     int currentKey_ = -1;
     int profileIndex_ = 0;
