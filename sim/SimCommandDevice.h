@@ -11,7 +11,7 @@
 
 namespace t47::sim {
 
-struct SimDeviceSpec {
+struct SimDeviceConfig {
     uint16_t vendorId = 0x320F;
     uint16_t productId = 0x5066;
     int interfaceNumber = 1;
@@ -27,11 +27,11 @@ struct PluggedDevice {
 };
 
 /// Plugs the device (a new firmware unless one is given, e.g. to plug the same device again).
-PluggedDevice PlugCommandDevice(SimHidBackend& backend, const SimDeviceSpec& spec,
+PluggedDevice PlugCommandDevice(SimHidBackend& backend, const SimDeviceConfig& config,
                                 std::shared_ptr<CommandFirmware> firmware = nullptr);
 
 /// Plugs a receiver (its own vendor / product ID) that reaches `device` over the air.
-PluggedDevice PlugReceiver(SimHidBackend& backend, const SimDeviceSpec& receiverSpec,
+PluggedDevice PlugReceiver(SimHidBackend& backend, const SimDeviceConfig& receiverConfig,
                            std::shared_ptr<CommandFirmware> device);
 
 } // namespace t47::sim
