@@ -12,14 +12,9 @@ constexpr int kMaxCatchUpTicks = 64;
 
 // Light mode indexes of the paced modes.
 constexpr uint8_t kModeWave = 0;
-constexpr uint8_t kModeColourCycle = 1;
-constexpr uint8_t kModeBreathing = 2;
-constexpr uint8_t kModeStatic = 3;
-constexpr uint8_t kModeFlash = 4;
 constexpr uint8_t kModeZoneWave = 5;
 constexpr uint8_t kModeFourColourBreathing = 6;
 constexpr uint8_t kModeFourColourFlash = 7;
-constexpr uint8_t kModeOff = 8;
 
 } // namespace
 
@@ -55,21 +50,11 @@ void MouseLightPreview::Pass()
 
 void MouseLightPreview::RunModeStepper(uint8_t mode)
 {
+    if (RunSharedStepper(device_, mode))
+        return;
     switch (mode) {
     case kModeWave:
         PreviewMode0();
-        break;
-    case kModeColourCycle:
-        device_.PreviewMode1();
-        break;
-    case kModeBreathing:
-        device_.PreviewMode2();
-        break;
-    case kModeStatic:
-        device_.PreviewMode3();
-        break;
-    case kModeFlash:
-        device_.PreviewMode4();
         break;
     case kModeZoneWave:
         PreviewZoneWave();
@@ -79,9 +64,6 @@ void MouseLightPreview::RunModeStepper(uint8_t mode)
         break;
     case kModeFourColourFlash:
         device_.PreviewMode7();
-        break;
-    case kModeOff:
-        device_.PreviewMode8();
         break;
     default:
         break;

@@ -179,4 +179,27 @@ void LedLightSteppers::Cycle(CBrevantoUSBDevice& device, int led, const LightSet
     device.SetPreviewColour(led, {colour.red, colour.green, colour.blue, ScaledBrightness(entry.brightness)});
 }
 
+bool RunSharedStepper(CBrevantoUSBDevice& device, uint8_t mode)
+{
+    switch (mode) {
+    case 1:
+        device.PreviewMode1();
+        return true;
+    case 2:
+        device.PreviewMode2();
+        return true;
+    case 3:
+        device.PreviewMode3();
+        return true;
+    case 4:
+        device.PreviewMode4();
+        return true;
+    case 8:
+        device.PreviewMode8();
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace t47

@@ -29,6 +29,10 @@ void FillPreviewLeds(CBrevantoUSBDevice& device, LightColor colour);
 /// Moves the device's phase.
 void PreviewWaveMode0(CBrevantoUSBDevice& device);
 
+/// Runs the device's base stepper for the modes every kind numbers alike (1 colour cycle,
+/// 2 breathing, 3 static, 4 flash, 8 off). False for any other mode.
+bool RunSharedStepper(CBrevantoUSBDevice& device, uint8_t mode);
+
 /// The steppers that draw the zone light list (one LightSetting per LED) over the preview.
 /// The mouse knows breathing (0), blinking (2) and the colour cycle (3); the pad and the headset
 /// also show static entries (1) and dark ones (4).

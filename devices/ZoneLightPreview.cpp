@@ -13,13 +13,8 @@ constexpr int kMaxCatchUpTicks = 64;
 
 // Light mode indexes of the paced modes; 5 and 9 and above play the custom effect.
 constexpr uint8_t kModeWave = 0;
-constexpr uint8_t kModeColourCycle = 1;
-constexpr uint8_t kModeBreathing = 2;
-constexpr uint8_t kModeStatic = 3;
-constexpr uint8_t kModeFlash = 4;
 constexpr uint8_t kModeLedWave = 6;
 constexpr uint8_t kModeZoneWave = 7;
-constexpr uint8_t kModeOff = 8;
 
 bool IsCustomMode(uint8_t mode)
 {
@@ -60,30 +55,17 @@ void ZoneLightPreview::Pass()
 
 void ZoneLightPreview::RunModeStepper(uint8_t mode)
 {
+    if (RunSharedStepper(device_, mode))
+        return;
     switch (mode) {
     case kModeWave:
         PreviewMode0();
-        break;
-    case kModeColourCycle:
-        device_.PreviewMode1();
-        break;
-    case kModeBreathing:
-        device_.PreviewMode2();
-        break;
-    case kModeStatic:
-        device_.PreviewMode3();
-        break;
-    case kModeFlash:
-        device_.PreviewMode4();
         break;
     case kModeLedWave:
         PreviewLedWave();
         break;
     case kModeZoneWave:
         PreviewZoneWave();
-        break;
-    case kModeOff:
-        device_.PreviewMode8();
         break;
     default:
         break;
