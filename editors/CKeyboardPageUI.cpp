@@ -34,7 +34,13 @@ constexpr char kRepeatTestBox[] = "repeat_input_richedit";
 
 } // namespace
 
-CKeyboardPageUI::CKeyboardPageUI(QWidget* parent) : DevicePageWith<KeyboardPageView>(parent) {}
+CKeyboardPageUI::CKeyboardPageUI(QWidget* parent) : DevicePageWith<KeyboardPageView>(parent)
+{
+    connect(&ui::CResourceManager::Instance(), &ui::CResourceManager::textReloaded, this, [this] {
+        const std::vector<KeyAssignmentEntry> keys = keyTips_;
+        ShowKeyTips(keys);
+    });
+}
 
 void CKeyboardPageUI::SetDevice(std::unique_ptr<CBrevantoUSBDevice> device)
 {
@@ -57,6 +63,7 @@ void CKeyboardPageUI::ShowNameLists(const KeyboardNameLists& lists)
 
 void CKeyboardPageUI::ShowKeyTips(const std::vector<KeyAssignmentEntry>& keys)
 {
+    keyTips_ = keys;
     const assign::Translate translate = [](std::string_view id) {
         return ui::CResourceManager::Instance().GetText(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()))).toStdString();
     };

@@ -53,6 +53,7 @@ class CKeyboardPageUI : public DevicePageWith<KeyboardPageView>
     LightSetting lightSetting_;
     int customGroup_ = -1;
     std::optional<KeyAssignmentEntry> keyAssignment_;
+    std::vector<KeyAssignmentEntry> keyTips_; ///< worded again when the language changes
 };
 
 } // namespace t47

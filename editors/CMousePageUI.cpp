@@ -68,7 +68,14 @@ QString AssignmentText(const KeyAssignment& current, const std::vector<std::stri
 
 } // namespace
 
-CMousePageUI::CMousePageUI(QWidget* parent) : DevicePageWith<MousePageView>(parent) {}
+CMousePageUI::CMousePageUI(QWidget* parent) : DevicePageWith<MousePageView>(parent)
+{
+    connect(&ui::CResourceManager::Instance(), &ui::CResourceManager::textReloaded, this, [this] {
+        const std::vector<KeyAssignmentEntry> keys = summaryKeys_;
+        if (!keys.empty())
+            ShowKeySummary(keys);
+    });
+}
 
 // --- picture -------------------------------------------------------------------------------------
 
@@ -136,6 +143,7 @@ void CMousePageUI::BindPanels(const MousePanelSetup& setup)
 
 void CMousePageUI::ShowKeySummary(const std::vector<KeyAssignmentEntry>& keys)
 {
+    summaryKeys_ = keys;
     auto* list = FindAs<QListWidget>(this, QLatin1String(kKeySummaryName));
     if (list == nullptr)
         return;

@@ -11,17 +11,20 @@
 #include "editors/CKeySetControlUI.h"
 #include "editors/KeyCatalogue.h"
 #include "ui/CDeviceKeyButtonUI.h"
+#include "ui/CResourceManager.h"
 #include "ui/LanguageText.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QListWidget>
 
 namespace t47::test {
 namespace {
 
 constexpr int kMouseRow = 0;
 constexpr int kKeyboardRow = 1;
+constexpr int kEnglish = 1; // the shipped language list: Chinese, English
 
 class KeyPanelWindowTest : public MainWindowTest
 {
@@ -59,6 +62,7 @@ TEST_F(KeyPanelWindowTest, AMediaKeySavedOnAKeyboardKeyReachesTheKeyboardsKeyTab
     ASSERT_TRUE(Pump([this] { return TabShown(kKeyboardRow); }));
     auto* device = dynamic_cast<CBrevantoKeyboardDevice*>(Record(kKeyboardRow)->device);
     ASSERT_NE(device, nullptr);
+    dispatcher.Advance(600); // first contact: the keyboard's tables and profile are read
     ASSERT_TRUE(Pump([device] { return device->DeviceTablesRead() && !device->KeyList().empty(); }));
     CDevicePageUI* page = PageOf(kKeyboardRow);
     CKeySetControlUI* panel = page->KeyPanel();
@@ -66,6 +70,9 @@ TEST_F(KeyPanelWindowTest, AMediaKeySavedOnAKeyboardKeyReachesTheKeyboardsKeyTab
     EXPECT_FALSE(panel->PanelShown()); // until a key is chosen
     EXPECT_FALSE(panel->OfferedCategories().contains(assign::category::kDpi));
     OpenKeyTab(kKeyboardRow);
+    window->ApplyLanguage(kEnglish);
+    Grab(QStringLiteral("key_panel_keyboard_no_key.png"));
+    window->ApplyLanguage(0);
 
     // A key of the picture that the keyboard keeps in its key table.
     int key = -1;
@@ -97,6 +104,8 @@ TEST_F(KeyPanelWindowTest, AMediaKeySavedOnAKeyboardKeyReachesTheKeyboardsKeyTab
     };
     ASSERT_TRUE(Pump(stored));
     // The picture names what the key does now, and the profile on disk holds it.
+    EXPECT_EQ(button->toolTip(), ui::CResourceManager::Instance().GetText(QStringLiteral("media_vol_add")));
+    window->ApplyLanguage(kEnglish); // and words it anew in another language
     EXPECT_EQ(button->toolTip(), QStringLiteral("Volume up"));
     EXPECT_TRUE(button->property("remapped").toBool());
     EXPECT_EQ(device->Profile().ReadKeyList()[static_cast<size_t>(key)].current.Encoded(), volumeUp.Encoded());
@@ -110,14 +119,20 @@ TEST_F(KeyPanelWindowTest, AMediaKeySavedOnAKeyboardKeyReachesTheKeyboardsKeyTab
     Click(PanelControl(panel, "key_butt_keycancel"));
     EXPECT_EQ(panel->SelectedCategory(), assign::category::kMedia);
     EXPECT_EQ(device->KeyList()[static_cast<size_t>(key)].current, volumeUp);
+
+    // For the documentation: a key with a modifier, as the keyboard-key page shows it.
+    panel->SetKeyAssignment({static_cast<uint16_t>(key), 0x20, 0x10, 0x06}, device->KeyList()[key].defaults);
+    Grab(QStringLiteral("key_panel_keyboard_modifier.png"));
 }
 
 TEST_F(KeyPanelWindowTest, TheMousesOnlyMainButtonStaysClosed)
 {
+    window->ApplyLanguage(kEnglish);
     auto mouse = sim::PlugMouse(backend);
     ASSERT_TRUE(Pump([this] { return TabShown(kMouseRow); }));
     auto* device = dynamic_cast<CBrevantoMouseDevice*>(Record(kMouseRow)->device);
     ASSERT_NE(device, nullptr);
+    dispatcher.Advance(600); // first contact
     ASSERT_TRUE(Pump([device] { return !device->GetKeyList().empty(); }));
     ASSERT_EQ(assign::CodeOf(device->GetKeyList()[0].current), assign::kMouseLeft);
     CDevicePageUI* page = PageOf(kMouseRow);
@@ -142,6 +157,12 @@ TEST_F(KeyPanelWindowTest, TheMousesOnlyMainButtonStaysClosed)
     Click(PanelControl(panel, "key_butt_keysave"));
     EXPECT_EQ(assign::CodeOf(device->GetKeyList()[2].current), (KeyCode{0x12, 0x00, 0xFD}));
     EXPECT_EQ(OpenMessageBox(), nullptr);
+    // The key summary names what the button does now.
+    auto* summary = qobject_cast<QListWidget*>(
+        ui::CPaintManagerUI::FindSubControlByName(page, QStringLiteral("device_setkeyinfo_list")));
+    ASSERT_NE(summary, nullptr);
+    ASSERT_GT(summary->count(), 2);
+    EXPECT_TRUE(summary->item(2)->text().endsWith(QStringLiteral("\tWheel down"))) << summary->item(2)->text().toStdString();
 
     Grab(QStringLiteral("key_panel_mouse.png"));
 }
