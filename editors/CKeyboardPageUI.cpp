@@ -78,6 +78,11 @@ void CKeyboardPageUI::ShowKeyTips(const std::vector<KeyAssignmentEntry>& keys)
         if (text)
             button->setToolTip(QString::fromStdString(*text));
     }
+    // A new key list (another profile, a reset) replaces what the open key panel shows.
+    CKeySetControlUI* panel = KeyPanel();
+    const int key = Device() != nullptr ? Device()->CurrentKey() : -1;
+    if (panel != nullptr && panel->PanelShown() && key >= 0 && static_cast<size_t>(key) < keys.size())
+        panel->SetKeyAssignment(keys[static_cast<size_t>(key)].current, keys[static_cast<size_t>(key)].defaults);
 }
 
 void CKeyboardPageUI::ShowKeyAssignment(const KeyAssignmentEntry& entry)

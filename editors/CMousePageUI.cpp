@@ -157,6 +157,11 @@ void CMousePageUI::ShowKeySummary(const std::vector<KeyAssignmentEntry>& keys)
         auto* row = new QListWidgetItem(name + QStringLiteral("\t") + AssignmentText(keys[key].current, macroNames));
         list->addItem(row);
     }
+    // A new key list (another profile, a reset) replaces what the open key panel shows.
+    CKeySetControlUI* panel = KeyPanel();
+    const int current = Device() != nullptr ? Device()->CurrentKey() : -1;
+    if (panel != nullptr && panel->PanelShown() && current >= 0 && static_cast<size_t>(current) < keys.size())
+        panel->SetKeyAssignment(keys[static_cast<size_t>(current)].current, keys[static_cast<size_t>(current)].defaults);
 }
 
 void CMousePageUI::ShowKeyPanel(const std::optional<KeyAssignment>& assignment)

@@ -120,6 +120,10 @@ TEST_F(KeyPanelWindowTest, AMediaKeySavedOnAKeyboardKeyReachesTheKeyboardsKeyTab
     EXPECT_EQ(panel->SelectedCategory(), assign::category::kMedia);
     EXPECT_EQ(device->KeyList()[static_cast<size_t>(key)].current, volumeUp);
 
+    // A factory reset gives the key its default back, and the open panel shows it.
+    device->ApplyProfile();
+    EXPECT_EQ(panel->SelectedCategory(), assign::category::kDefault);
+
     // For the documentation: a key with a modifier, as the keyboard-key page shows it.
     panel->SetKeyAssignment({static_cast<uint16_t>(key), 0x20, 0x10, 0x06}, device->KeyList()[key].defaults);
     Grab(QStringLiteral("key_panel_keyboard_modifier.png"));
