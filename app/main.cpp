@@ -11,6 +11,9 @@
 #include "app/SingleInstance.h"
 #include "editors/EditorControls.h"
 #include "sim/SimAudioLibrary.h"
+#include "audio/LinuxAudioLibrary.h"
+#include "profiles/DeviceKinds.h"
+#include "transport/DeviceEntry.h"
 #include "sim/SimDemoDevices.h"
 #include "transport/CompositeHidBackend.h"
 #include "transport/HidDevice.h"
@@ -71,6 +74,12 @@ struct Backends
             backend.Add(simulated);
             // The simulated headset's audio chip answers through the emulated chip library.
             audio = std::make_unique<t47::sim::SimAudioLibrary>(devices.headset);
+        } else {
+            // A real headset is a USB audio card: its levels and mutes go through the card's mixer.
+            for (const t47::SupportedRow& row : t47::kSupportedDevices)
+                if (row.kindCode == t47::kKindHeadset)
+                    audio = std::make_unique<t47::LinuxAudioLibrary>(t47::MakeAlsaSoundCards(), row.vendorId,
+                                                                     row.productId);
         }
     }
 
@@ -78,7 +87,7 @@ struct Backends
     t47::sim::SimHidBackend simulated;
     t47::CompositeHidBackend backend;
     t47::sim::DemoDevices devices;
-    std::unique_ptr<t47::sim::SimAudioLibrary> audio;
+    std::unique_ptr<t47::AudioConfigLibrary> audio;
 };
 
 int RunWindow(QApplication& app, Backends& backends)
