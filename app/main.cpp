@@ -24,6 +24,7 @@
 #include "ui/SkinStyle.h"
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 
 #include <cstdio>
 #include <memory>
@@ -90,7 +91,7 @@ struct Backends
     std::unique_ptr<t47::AudioConfigLibrary> audio;
 };
 
-int RunWindow(QApplication& app, Backends& backends)
+int RunWindow(QApplication& app, Backends& backends, bool hidden)
 {
     t47::MessageBusHost bus;
     if (!bus.Listen())
@@ -113,7 +114,9 @@ int RunWindow(QApplication& app, Backends& backends)
     QObject::connect(&window, &t47::CMainWnd::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     window.CenterWindow();
-    window.show();
+    // Started at log-in, the program waits in the tray; without a tray nothing could bring it up.
+    if (!hidden || !QSystemTrayIcon::isSystemTrayAvailable())
+        window.show();
     app.exec();
     window.StopWorkers();
     return 0;
@@ -150,5 +153,5 @@ int main(int argc, char** argv)
         return 0;
     }
     Backends backends(options.demo);
-    return RunWindow(app, backends);
+    return RunWindow(app, backends, options.hidden);
 }
