@@ -31,7 +31,8 @@ bool HoldsOnlyMouseLeft(const std::vector<KeyAssignmentEntry>& keys, int key)
     const auto holdsLeft = [](const KeyAssignmentEntry& entry) {
         return assign::CodeOf(entry.current) == assign::kMouseLeft;
     };
-    return holdsLeft(keys[static_cast<size_t>(key)]) && std::count_if(keys.begin(), keys.end(), holdsLeft) == 1;
+    return holdsLeft(keys[static_cast<size_t>(key)]) &&
+           std::count_if(keys.begin(), keys.end(), holdsLeft) == 1;
 }
 
 std::vector<KeyAssignmentEntry> KeyListOf(CBrevantoUSBDevice* device)

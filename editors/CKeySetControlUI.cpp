@@ -39,9 +39,9 @@ constexpr char kMacroCycleLayout[] = "keyset_macro_cycle_layout";
 /// item, since a layout file has no user data for combo items.
 constexpr char kCategoriesProperty[] = "categories";
 constexpr std::array<const char*, 4> kButtons = {"key_butt_keysave", "key_butt_keydefalut",
-                                                  "key_butt_keycancel", "key_butt_prosave"};
+                                                 "key_butt_keycancel", "key_butt_prosave"};
 constexpr std::array<const char*, 3> kEnabledButtons = {"key_butt_keysave", "key_butt_keycancel",
-                                                         "key_butt_prosave"};
+                                                        "key_butt_prosave"};
 
 /// Decimal text as a number; anything else reads as 0.
 int NumberIn(const QLineEdit* edit)
@@ -72,13 +72,15 @@ int Selected(const QComboBox* combo)
     return combo != nullptr ? combo->currentIndex() : -1;
 }
 
-template <size_t N> void SelectRow(QComboBox* combo, const std::array<assign::NamedCode, N>& rows, KeyCode code)
+template <size_t N>
+void SelectRow(QComboBox* combo, const std::array<assign::NamedCode, N>& rows, KeyCode code)
 {
     const std::optional<size_t> row = assign::FindRow(rows, code);
     Select(combo, row ? static_cast<int>(*row) : -1);
 }
 
-template <size_t N> std::optional<KeyCode> RowCode(const QComboBox* combo, const std::array<assign::NamedCode, N>& rows)
+template <size_t N>
+std::optional<KeyCode> RowCode(const QComboBox* combo, const std::array<assign::NamedCode, N>& rows)
 {
     const int row = Selected(combo);
     if (row < 0 || static_cast<size_t>(row) >= N)
@@ -162,7 +164,8 @@ CKeySetControlUI::Controls& CKeySetControlUI::Bound()
         if (field != nullptr)
             field->setValidator(new QIntValidator(0, highest, field));
     };
-    for (QLineEdit* field : {c.swingDelay.data(), c.swingSpeed.data(), c.wheelDelay.data(), c.wheelSpeed.data()})
+    for (QLineEdit* field :
+         {c.swingDelay.data(), c.swingSpeed.data(), c.wheelDelay.data(), c.wheelSpeed.data()})
         limit(field, 15);
     for (QLineEdit* field : {c.swingCount.data(), c.wheelCount.data()})
         limit(field, 127);
@@ -172,14 +175,16 @@ CKeySetControlUI::Controls& CKeySetControlUI::Bound()
     c.modifierGroup = new QButtonGroup(this);
     c.modifierGroup->setExclusive(true);
     for (int button = 0; button < assign::kModifierButtonCount; ++button) {
-        c.modifiers[static_cast<size_t>(button)] = FindAs<QAbstractButton>(this, Numbered(kModifierPrefix, button));
+        c.modifiers[static_cast<size_t>(button)] =
+            FindAs<QAbstractButton>(this, Numbered(kModifierPrefix, button));
         if (QAbstractButton* modifier = c.modifiers[static_cast<size_t>(button)]) {
             modifier->setCheckable(true);
             c.modifierGroup->addButton(modifier, button);
         }
     }
     if (c.function != nullptr) {
-        for (const QString& number : c.function->property(kCategoriesProperty).toString().split(QLatin1Char(',')))
+        for (const QString& number :
+             c.function->property(kCategoriesProperty).toString().split(QLatin1Char(',')))
             c.allCategories.append(number.trimmed().toInt());
         for (int item = 0; item < c.function->count() && item < c.allCategories.size(); ++item)
             c.function->setItemData(item, c.allCategories[item]);
@@ -454,11 +459,11 @@ std::optional<KeyAssignment> CKeySetControlUI::ReadCategory(int categoryNumber) 
     case category::kCombination:
         return with(RowCode(c.combination, assign::kCombinationRows));
     case category::kHorizontalScroll:
-        return with(assign::EncodeHorizontalScroll(
-            {NumberIn(c.swingDelay), NumberIn(c.swingSpeed), NumberIn(c.swingCount), Selected(c.swing) == 1}));
+        return with(assign::EncodeHorizontalScroll({NumberIn(c.swingDelay), NumberIn(c.swingSpeed),
+                                                    NumberIn(c.swingCount), Selected(c.swing) == 1}));
     case category::kWheel:
-        return with(assign::EncodeWheel(
-            {NumberIn(c.wheelDelay), NumberIn(c.wheelSpeed), NumberIn(c.wheelCount), Selected(c.wheel) == 1}));
+        return with(assign::EncodeWheel({NumberIn(c.wheelDelay), NumberIn(c.wheelSpeed),
+                                         NumberIn(c.wheelCount), Selected(c.wheel) == 1}));
     case category::kFire:
         return with(KeyCode{assign::type::kFire, static_cast<uint8_t>(NumberIn(c.fireInterval) & 0xFF),
                             static_cast<uint8_t>(NumberIn(c.fireCount) & 0xFF)});
@@ -591,8 +596,9 @@ bool CKeySetControlUI::ApplyCapturedKey(size_t row)
             SelectModifier(0);
         SetKeyText(QString::fromUtf8(key.textId));
     }
-    current_ = assign::WithCode(current_.keyIndex,
-                              {assign::type::kKeyboard, assign::ModifierBitOfButton(GetModifier()), key.code.low});
+    current_ =
+        assign::WithCode(current_.keyIndex,
+                         {assign::type::kKeyboard, assign::ModifierBitOfButton(GetModifier()), key.code.low});
     return true;
 }
 

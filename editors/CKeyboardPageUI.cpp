@@ -65,7 +65,9 @@ void CKeyboardPageUI::ShowKeyTips(const std::vector<KeyAssignmentEntry>& keys)
 {
     keyTips_ = keys;
     const assign::Translate translate = [](std::string_view id) {
-        return ui::CResourceManager::Instance().GetText(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()))).toStdString();
+        return ui::CResourceManager::Instance()
+            .GetText(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())))
+            .toStdString();
     };
     for (size_t key = 0; key < keys.size(); ++key) {
         ui::CDeviceKeyButtonUI* button = PictureButton(Numbered("key_", static_cast<int>(key)));
@@ -82,7 +84,8 @@ void CKeyboardPageUI::ShowKeyTips(const std::vector<KeyAssignmentEntry>& keys)
     CKeySetControlUI* panel = KeyPanel();
     const int key = Device() != nullptr ? Device()->CurrentKey() : -1;
     if (panel != nullptr && panel->PanelShown() && key >= 0 && static_cast<size_t>(key) < keys.size())
-        panel->SetKeyAssignment(keys[static_cast<size_t>(key)].current, keys[static_cast<size_t>(key)].defaults);
+        panel->SetKeyAssignment(keys[static_cast<size_t>(key)].current,
+                                keys[static_cast<size_t>(key)].defaults);
 }
 
 void CKeyboardPageUI::ShowKeyAssignment(const KeyAssignmentEntry& entry)

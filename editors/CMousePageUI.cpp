@@ -60,7 +60,8 @@ std::string Translated(std::string_view id)
 /// a disabled key; a function the program carries without naming it shows its three bytes.
 QString AssignmentText(const KeyAssignment& current, const std::vector<std::string>& macroNames)
 {
-    const std::optional<std::string> text = assign::DescribeFunction(assign::CodeOf(current), macroNames, Translated);
+    const std::optional<std::string> text =
+        assign::DescribeFunction(assign::CodeOf(current), macroNames, Translated);
     if (text)
         return QString::fromStdString(*text);
     return QString::asprintf("0x%02X %02X %02X", current.type, current.high, current.low);
@@ -154,14 +155,16 @@ void CMousePageUI::ShowKeySummary(const std::vector<KeyAssignmentEntry>& keys)
                                  : QStringLiteral("%1").arg(key + 1);
         const std::vector<std::string> noMacros;
         const std::vector<std::string>& macroNames = setup_ ? setup_->names.macroNames : noMacros;
-        auto* row = new QListWidgetItem(name + QStringLiteral("\t") + AssignmentText(keys[key].current, macroNames));
+        auto* row =
+            new QListWidgetItem(name + QStringLiteral("\t") + AssignmentText(keys[key].current, macroNames));
         list->addItem(row);
     }
     // A new key list (another profile, a reset) replaces what the open key panel shows.
     CKeySetControlUI* panel = KeyPanel();
     const int current = Device() != nullptr ? Device()->CurrentKey() : -1;
     if (panel != nullptr && panel->PanelShown() && current >= 0 && static_cast<size_t>(current) < keys.size())
-        panel->SetKeyAssignment(keys[static_cast<size_t>(current)].current, keys[static_cast<size_t>(current)].defaults);
+        panel->SetKeyAssignment(keys[static_cast<size_t>(current)].current,
+                                keys[static_cast<size_t>(current)].defaults);
 }
 
 void CMousePageUI::ShowKeyPanel(const std::optional<KeyAssignment>& assignment)
@@ -174,7 +177,8 @@ void CMousePageUI::ShowKeyPanel(const std::optional<KeyAssignment>& assignment)
     if (panel == nullptr)
         return;
     const int key = mouse != nullptr ? mouse->CurrentKey() : -1;
-    const std::vector<KeyAssignmentEntry> keys = mouse != nullptr ? mouse->GetKeyList() : std::vector<KeyAssignmentEntry>{};
+    const std::vector<KeyAssignmentEntry> keys =
+        mouse != nullptr ? mouse->GetKeyList() : std::vector<KeyAssignmentEntry>{};
     if (!assignment || key < 0 || static_cast<size_t>(key) >= keys.size()) {
         panel->ShowPanel(false);
         return;

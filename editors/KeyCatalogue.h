@@ -99,7 +99,8 @@ constexpr ScrollParams DecodeHorizontalScroll(KeyCode code)
 constexpr KeyCode EncodeWheel(const ScrollParams& p)
 {
     const int count = p.count & 127;
-    const uint8_t low = p.second ? static_cast<uint8_t>(((128 - count) | 128) & 0xFF) : static_cast<uint8_t>(count);
+    const uint8_t low =
+        p.second ? static_cast<uint8_t>(((128 - count) | 128) & 0xFF) : static_cast<uint8_t>(count);
     return {type::kWheel, ScrollHigh(p.delay, p.speed), low};
 }
 
@@ -395,7 +396,8 @@ inline constexpr int kPlayModeCount = 4;
 inline constexpr int kRepeatCountItem = 4;
 
 /// The row of `rows` whose code equals `code`.
-template <size_t N> constexpr std::optional<size_t> FindRow(const std::array<NamedCode, N>& rows, KeyCode code)
+template <size_t N>
+constexpr std::optional<size_t> FindRow(const std::array<NamedCode, N>& rows, KeyCode code)
 {
     for (size_t row = 0; row < N; ++row)
         if (rows[row].code == code)

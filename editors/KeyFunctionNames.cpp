@@ -23,9 +23,9 @@ constexpr std::array<BitName, 3> kDpiNames = {{
     {2, "mouse_key_DPI_sub"},
     {3, "mouse_key_DPI_loop"},
 }};
-constexpr std::array<std::string_view, 9> kEditingNames = {
-    "custem_cut", "custem_copy", "custem_paste", "custem_undo", "custem_select_all",
-    "custem_find", "custem_new", "custem_save", "custem_open"};
+constexpr std::array<std::string_view, 9> kEditingNames = {"custem_cut",  "custem_copy",       "custem_paste",
+                                                           "custem_undo", "custem_select_all", "custem_find",
+                                                           "custem_new",  "custem_save",       "custem_open"};
 constexpr std::array<BitName, 3> kSystemNames = {{
     {0x01, "system_power"},
     {0x02, "system_sleep"},

@@ -108,7 +108,8 @@ TEST_F(KeyPanelWindowTest, AMediaKeySavedOnAKeyboardKeyReachesTheKeyboardsKeyTab
     window->ApplyLanguage(kEnglish); // and words it anew in another language
     EXPECT_EQ(button->toolTip(), QStringLiteral("Volume up"));
     EXPECT_TRUE(button->property("remapped").toBool());
-    EXPECT_EQ(device->Profile().ReadKeyList()[static_cast<size_t>(key)].current.Encoded(), volumeUp.Encoded());
+    EXPECT_EQ(device->Profile().ReadKeyList()[static_cast<size_t>(key)].current.Encoded(),
+              volumeUp.Encoded());
     EXPECT_EQ(panel->SelectedCategory(), assign::category::kMedia);
 
     Grab(QStringLiteral("key_panel_keyboard.png"));
@@ -166,7 +167,8 @@ TEST_F(KeyPanelWindowTest, TheMousesOnlyMainButtonStaysClosed)
         ui::CPaintManagerUI::FindSubControlByName(page, QStringLiteral("device_setkeyinfo_list")));
     ASSERT_NE(summary, nullptr);
     ASSERT_GT(summary->count(), 2);
-    EXPECT_TRUE(summary->item(2)->text().endsWith(QStringLiteral("\tWheel down"))) << summary->item(2)->text().toStdString();
+    EXPECT_TRUE(summary->item(2)->text().endsWith(QStringLiteral("\tWheel down")))
+        << summary->item(2)->text().toStdString();
 
     Grab(QStringLiteral("key_panel_mouse.png"));
 }

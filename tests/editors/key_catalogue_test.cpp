@@ -76,8 +76,9 @@ TEST(KeyCatalogue, RowsFollowTheTableOrder)
     const uint16_t consumer[] = {0x0192, 0x0223, 0x00CD, 0x0221, 0x018A, 0x00E9, 0x00E2, 0x00B7, 0x00EA,
                                  0x022A, 0x0225, 0x0224, 0x00B6, 0x00B5, 0x0194, 0x0227, 0x0226, 0x0183};
     for (size_t i = 0; i < std::size(consumer); ++i)
-        EXPECT_EQ(kKeyboardKeys[114 + i].code, (KeyCode{type::kConsumer, static_cast<uint8_t>(consumer[i] & 0xFF),
-                                                        static_cast<uint8_t>(consumer[i] >> 8)}))
+        EXPECT_EQ(kKeyboardKeys[114 + i].code,
+                  (KeyCode{type::kConsumer, static_cast<uint8_t>(consumer[i] & 0xFF),
+                           static_cast<uint8_t>(consumer[i] >> 8)}))
             << 114 + i;
     EXPECT_EQ(kKeyboardKeys[130].textId, "wed_stop");
     // Power, sleep, wake; M1–M5; FN; GM.
@@ -96,9 +97,9 @@ TEST(KeyCatalogue, ScanCodesTellTheTwinKeysApart)
     std::set<uint16_t> seen(kScanCodes.begin(), kScanCodes.end());
     EXPECT_EQ(seen.size(), kScanCodes.size()) << "two rows share a scan code";
     const std::pair<const char*, uint16_t> twins[] = {
-        {"keyboard_key_LCtrl", 0x1D},   {"keyboard_key_RCtrl", 0x11D}, {"keyboard_key_Enter", 0x1C},
-        {"keyboard_key_Num Enter", 0x11C}, {"keyboard_key_/", 0x35},    {"keyboard_key_Num /", 0x135},
-        {"keyboard_key_Up", 0x148},     {"keyboard_key_Num 8", 0x48},
+        {"keyboard_key_LCtrl", 0x1D},      {"keyboard_key_RCtrl", 0x11D}, {"keyboard_key_Enter", 0x1C},
+        {"keyboard_key_Num Enter", 0x11C}, {"keyboard_key_/", 0x35},      {"keyboard_key_Num /", 0x135},
+        {"keyboard_key_Up", 0x148},        {"keyboard_key_Num 8", 0x48},
     };
     for (const auto& [id, scan] : twins) {
         EXPECT_EQ(kScanCodes[RowOf(id)], scan) << id;
@@ -109,7 +110,8 @@ TEST(KeyCatalogue, ScanCodesTellTheTwinKeysApart)
 
 TEST(KeyCatalogue, PanelTablesMatchTheirCombos)
 {
-    const KeyCode mouse[] = {{0x10, 0x01, 0}, {0x10, 0x04, 0}, {0x10, 0x02, 0}, {0x10, 0x10, 0}, {0x10, 0x08, 0}};
+    const KeyCode mouse[] = {
+        {0x10, 0x01, 0}, {0x10, 0x04, 0}, {0x10, 0x02, 0}, {0x10, 0x10, 0}, {0x10, 0x08, 0}};
     for (size_t i = 0; i < std::size(mouse); ++i)
         EXPECT_EQ(kMouseButtonRows[i].code, mouse[i]);
     for (uint8_t i = 0; i < 3; ++i) {
@@ -119,8 +121,8 @@ TEST(KeyCatalogue, PanelTablesMatchTheirCombos)
     const uint16_t media[] = {0x0183, 0x00CD, 0x00B7, 0x00B6, 0x00B5, 0x00EA, 0x00E9, 0x00E2, 0x0223,
                               0x0227, 0x0226, 0x0224, 0x0225, 0x022A, 0x0221, 0x0194, 0x0192, 0x018A};
     for (size_t i = 0; i < std::size(media); ++i)
-        EXPECT_EQ(kMediaRows[i].code, (KeyCode{0x30, static_cast<uint8_t>(media[i] & 0xFF),
-                                               static_cast<uint8_t>(media[i] >> 8)}))
+        EXPECT_EQ(kMediaRows[i].code,
+                  (KeyCode{0x30, static_cast<uint8_t>(media[i] & 0xFF), static_cast<uint8_t>(media[i] >> 8)}))
             << i;
     EXPECT_EQ(kMediaRows[6].textId, "media_vol_add");
     const uint8_t combination[] = {0x12, 0x11, 0x1D, 0x16, 0x06, 0x1B, 0x19, 0x09, 0x04, 0x2D, 0x2E};

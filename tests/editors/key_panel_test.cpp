@@ -48,7 +48,8 @@ class KeyPanelTest : public EditorsTest
     int Page() const { return Find<QStackedWidget>("function_switch_tablayout")->currentIndex(); }
     bool ModifierChecked(int button) const
     {
-        return Find<QAbstractButton>(qPrintable(QStringLiteral("key_ComBox_check_%1").arg(button)))->isChecked();
+        return Find<QAbstractButton>(qPrintable(QStringLiteral("key_ComBox_check_%1").arg(button)))
+            ->isChecked();
     }
 
     std::unique_ptr<LayoutHost> host_;
@@ -202,7 +203,8 @@ TEST_F(KeyPanelTest, AKeyPressedInTheKeyFieldIsCapturedNotTyped)
     EXPECT_EQ(field->text(), QStringLiteral("Q"));
     EXPECT_EQ(panel_->GetModifier(), 0);
     EXPECT_EQ(panel_->StoredAssignment().current, (KeyAssignment{7, 0x20, 0x00, 0x14}));
-    ASSERT_EQ(host_->recorder.Count(QStringLiteral("keycapture"), QStringLiteral("keyset_keyboard_text_edit")), 1);
+    ASSERT_EQ(
+        host_->recorder.Count(QStringLiteral("keycapture"), QStringLiteral("keyset_keyboard_text_edit")), 1);
 
     // A modifier selects its option and clears the name; the next key keeps the modifier.
     QTest::keyClick(field, Qt::Key_Alt);
