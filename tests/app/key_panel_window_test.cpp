@@ -10,6 +10,8 @@
 #include "editors/CDeviceProfileUI.h"
 #include "editors/CKeySetControlUI.h"
 #include "editors/KeyCatalogue.h"
+#include "profiles/AppFolders.h"
+#include "profiles/MacroLibrary.h"
 #include "ui/CDeviceKeyButtonUI.h"
 #include "ui/CResourceManager.h"
 #include "ui/LanguageText.h"
@@ -18,6 +20,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QListWidget>
+
+#include <filesystem>
 
 namespace t47::test {
 namespace {
@@ -128,6 +132,50 @@ TEST_F(KeyPanelWindowTest, AMediaKeySavedOnAKeyboardKeyReachesTheKeyboardsKeyTab
     // For the documentation: a key with a modifier, as the keyboard-key page shows it.
     panel->SetKeyAssignment({static_cast<uint16_t>(key), 0x20, 0x10, 0x06}, device->KeyList()[key].defaults);
     Grab(QStringLiteral("key_panel_keyboard_modifier.png"));
+}
+
+TEST_F(KeyPanelWindowTest, AKeyThatStartsPlayingAMacroBringsTheMacroImageAlong)
+{
+    // A macro in the keyboard's list before the keyboard comes.
+    const std::filesystem::path folder = DeviceFolder("keyboard");
+    std::filesystem::create_directories(folder);
+    MacroLibrary library;
+    library.Add("burst");
+    ASSERT_TRUE(library.Save(MacroLibrary::PathIn(folder)));
+
+    auto keyboard = sim::PlugKeyboard(backend);
+    ASSERT_TRUE(Pump([this] { return TabShown(kKeyboardRow); }));
+    auto* device = dynamic_cast<CBrevantoKeyboardDevice*>(Record(kKeyboardRow)->device);
+    ASSERT_NE(device, nullptr);
+    dispatcher.Advance(600);
+    ASSERT_TRUE(Pump([device] { return device->DeviceTablesRead() && !device->KeyList().empty(); }));
+    ASSERT_TRUE(keyboard->Firmware()->Memory().macroImage.empty());
+    CDevicePageUI* page = PageOf(kKeyboardRow);
+    CKeySetControlUI* panel = page->KeyPanel();
+    ASSERT_EQ(panel->MacroCount(), 1);
+    OpenKeyTab(kKeyboardRow);
+    const int key = device->KeyMap().begin()->first;
+    device->SelectKey(key);
+    ASSERT_TRUE(panel->PanelShown());
+
+    auto* function = PanelControl<QComboBox>(panel, "keyset_function_combo");
+    function->setCurrentIndex(function->findData(assign::category::kMacro));
+    PanelControl<QComboBox>(panel, "keyset_macro_combo")->setCurrentIndex(0);
+    PanelControl<QComboBox>(panel, "keyset_macro_over_combo")->setCurrentIndex(1);
+    Click(PanelControl(panel, "key_butt_keysave"));
+
+    EXPECT_EQ(assign::CodeOf(device->KeyList()[static_cast<size_t>(key)].current), (KeyCode{0x70, 0, 1}));
+    // The table names the macro by its place in the image, and the image is there to match.
+    ASSERT_TRUE(Pump([&] { return !keyboard->Firmware()->Memory().macroImage.empty(); }));
+    const std::vector<uint8_t> image = keyboard->Firmware()->Memory().macroImage;
+    EXPECT_EQ(image[4] | (image[5] << 8), 1); // one macro
+    const size_t at = static_cast<size_t>(device->KeyMap().begin()->second) * 3;
+    const std::vector<uint8_t> table = keyboard->Firmware()->Memory().keyTable;
+    EXPECT_EQ(table[at], 0x70);
+    EXPECT_EQ(table[at + 1], 0x00);
+    EXPECT_EQ(OpenMessageBox(), nullptr);
+
+    std::filesystem::remove(MacroLibrary::PathIn(folder));
 }
 
 TEST_F(KeyPanelWindowTest, TheMousesOnlyMainButtonStaysClosed)
