@@ -51,8 +51,8 @@ struct MainWndServices
     Dispatcher& dispatcher;                     ///< UI-thread calls and the timers of the window and the tabs
     MessageBusHost* bus = nullptr;              ///< outside programs and a second start; nullptr: none
     AudioConfigLibrary* audioLibrary = nullptr; ///< the headset's audio chip library; nullptr: none
-    QString recorderProgram;                    ///< the light recorder; empty: none is started
-    QStringList recorderArguments;
+    QString recorderProgram{};                  ///< the light recorder; empty: none is started
+    QStringList recorderArguments{};
 };
 
 /// One device kind's page, tab and power widget as the window placed them.
