@@ -6,6 +6,7 @@
 #include "app/CSkinFrame.h"
 #include "app/MainWndMessages.h"
 #include "app/MessageBus.h"
+#include "app/UpdateRowsOfDevices.h"
 #include "app/WindowPlacement.h"
 #include "profiles/AppFolders.h"
 #include "transport/DebugLog.h"
@@ -366,6 +367,7 @@ void CMainWnd::OpenSettings(bool centred)
     if (settingsWnd_)
         return;
     auto* window = new CSetWnd(this, language_.CurrentIndex());
+    window->SetUpdateRows(UpdateRowsOfDevices(*this));
     if (!window->Create()) {
         delete window;
         return;

@@ -116,6 +116,12 @@ class LoopbackServer
     int Connections() const { return connectionCount_; }
     /// Connections whose client went away while the server was stalling.
     int StallsEndedByClient() const { return stallsEndedByClient_; }
+    /// A request is being held without answer now.
+    bool Stalling() const
+    {
+        std::lock_guard lock(mutex_);
+        return stalling_ > 0;
+    }
     /// Blocks until a request is stalling (a test closes the window then).
     void WaitForStall()
     {

@@ -185,10 +185,13 @@ TEST_F(SettingsUpdateTest, EachKindOfAnswerFillsTheListTruthfully)
         // The date of the last check is kept only when the server answered.
         const std::optional<std::string> date = ReadLastUpdateDate(UpdateTimePathIn(UserDataFolder()));
         EXPECT_EQ(date.has_value(), c.answered);
-        if (c.scenario == "up_to_date")
-            EXPECT_EQ(Text("Update_Status_text"), "Everything is up to date. Last check: " + QString::fromStdString(TodayUpdateDate()));
-        if (c.scenario == "untrusted_certificate")
+        if (c.scenario == "up_to_date") {
+            EXPECT_EQ(Text("Update_Status_text"),
+                      "Everything is up to date. Last check: " + QString::fromStdString(TodayUpdateDate()));
+        }
+        if (c.scenario == "untrusted_certificate") {
             EXPECT_TRUE(server.Requests().empty());
+        }
         SaveScreenshot(c.scenario);
         ASSERT_TRUE(window->Close(0));
         window.reset();
@@ -213,7 +216,7 @@ TEST_F(SettingsUpdateTest, ClosingDuringAStalledRequestEndsTheCheckAtOnce)
     HttpClientSettings patient = Quick();
     patient.receiveTimeoutMs = 3600 * 1000; // only the close can end the request
     Open(server.Address(), ConnectedRows(), patient);
-    server.WaitForStall();
+    ASSERT_TRUE(test::PumpUntil(nullptr, [&] { return server.Stalling(); }, 30000));
     // The window keeps working while the request hangs: it shows that it is checking.
     QCoreApplication::processEvents();
     EXPECT_EQ(Text("Update_Status_text"), "Checking for updates…");
@@ -248,6 +251,7 @@ TEST_F(SettingsUpdateTest, AnOutsideInstallerReportsThroughTheWindowWhichStaysOp
     EXPECT_EQ(pages->currentIndex(), 0);
     EXPECT_EQ(window->Updates().Rows()[1].state, update_state::kWaiting);
     EXPECT_EQ(RowStatus(1), "Waiting to download");
+    EXPECT_FALSE(Visible("update_fw_and_ap")) << "nothing more to start meanwhile";
 
     window->OnUpdateServiceMessage(kInstallProgress, 40);
     EXPECT_EQ(window->Updates().Rows()[1].state, update_state::kInstalling);
