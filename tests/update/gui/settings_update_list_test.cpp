@@ -1,13 +1,16 @@
 // The settings window opened from the main window lists the program and every connected device
 // with its firmware version, and claims nothing it has not learnt from an update server.
 
-#include "MainWindowFixture.h"
+#include "app/MainWindowFixture.h"
+#include "update/LoopbackServer.h"
+#include "update/UpdateTestSupport.h"
 
 #include "app/CSetWnd.h"
 #include "ui/CUpdateInfoListItemUI.h"
 #include "ui/LanguageText.h"
 #include "update/UpdateCheck.h"
 
+#include <QCheckBox>
 #include <QLabel>
 
 namespace t47::test {
@@ -61,19 +64,45 @@ TEST_F(SettingsUpdateListTest, ListsTheProgramAndEachConnectedDeviceWithItsVersi
     ASSERT_TRUE(Pump([this] { return window->SettingsWindow() == nullptr; }));
 }
 
-TEST_F(SettingsUpdateListTest, TheInstallersMessageOnTheBusReachesTheOpenSettingsWindow)
+TEST_F(SettingsUpdateListTest, AnInstallationReportedOnTheBusKeepsTheWindowOpenUntilItEnds)
 {
-    window->OpenSettings(true);
+    ClearProxyEnvironment();
+    // The server knows a newer mouse firmware; everything else is current.
+    LoopbackServer server([](const HttpRequestSeen& request) {
+        const bool mouse = request.body.find("Zelta_2_") != std::string::npos;
+        const size_t at = request.body.find("version=");
+        const std::string asked = request.body.substr(at + 8, request.body.find('\0', at) - at - 8);
+        return HttpReply{200, R"({"version":")" + (mouse ? std::string("0211") : asked) + R"("})"};
+    });
+    qputenv(kUpdateServerVariable, QByteArray::fromStdString(server.Address()));
+    auto mouse = sim::PlugMouse(backend);
+    ASSERT_TRUE(Pump([this] { return TabShown(kMouseRow); }));
+
+    window->ApplyLanguage(1);
+    window->OpenSettings(false);
     CSetWnd* settings = window->SettingsWindow();
     ASSERT_NE(settings, nullptr);
     ASSERT_TRUE(Pump([settings] { return settings->Updates().CheckFinished(); }));
-    // Nothing waits for an installer: its messages change nothing and the window closes.
+    qunsetenv(kUpdateServerVariable);
+    ASSERT_EQ(settings->Updates().Status(), update_status::kAvailable);
+    settings->PaintManager().SendNotify(settings->FindControl(QStringLiteral("update_fw_and_ap")), QStringLiteral("click"));
+    settings->PaintManager().SendNotify(settings->FindControl(QStringLiteral("update_OK_btn")), QStringLiteral("click"));
+
     BusMessage progress;
     progress.name = busname::kSettingsRelay;
-    progress.wParam = 4;
-    progress.lParam = 50;
+    progress.wParam = kInstallProgress;
+    progress.lParam = 70;
     window->OnBusMessage(progress);
-    EXPECT_FALSE(settings->Updates().RefusesClose());
+    EXPECT_EQ(settings->Updates().Rows()[0].progress, 70);
+    // The tray's "exit" and the main window's hiding close the small windows: not this one now.
+    window->CloseSecondaryWindows();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->SettingsWindow(), settings);
+
+    BusMessage done = progress;
+    done.wParam = kInstallRowDone;
+    window->OnBusMessage(done);
+    EXPECT_EQ(settings->UpdateRowItem(0)->GetInstalledVersion(), "V0211");
     window->CloseSecondaryWindows();
     ASSERT_TRUE(Pump([this] { return window->SettingsWindow() == nullptr; }));
 }
