@@ -8,6 +8,7 @@
 #include "app/CSetWnd.h"
 #include "ui/CUpdateInfoListItemUI.h"
 #include "ui/LanguageText.h"
+#include "ui/SkinStyle.h"
 #include "update/UpdateCheck.h"
 
 #include <QCheckBox>
@@ -103,6 +104,27 @@ TEST_F(SettingsUpdateListTest, AnInstallationReportedOnTheBusKeepsTheWindowOpenU
     done.wParam = kInstallRowDone;
     window->OnBusMessage(done);
     EXPECT_EQ(settings->UpdateRowItem(0)->GetInstalledVersion(), "V0211");
+    window->CloseSecondaryWindows();
+    ASSERT_TRUE(Pump([this] { return window->SettingsWindow() == nullptr; }));
+}
+
+TEST_F(SettingsUpdateListTest, AnAnsweredUpToDateCheckClearsTheSettingsButtonsBadge)
+{
+    ClearProxyEnvironment();
+    LoopbackServer server([](const HttpRequestSeen& request) {
+        const size_t at = request.body.find("version=");
+        return HttpReply{200, R"({"version":")" + request.body.substr(at + 8, request.body.find('\0', at) - at - 8) + R"("})"};
+    });
+    QWidget* button = Find("setbtn");
+    ASSERT_NE(button, nullptr);
+    ui::SetStyleState(button, "badge", true);
+    qputenv(kUpdateServerVariable, QByteArray::fromStdString(server.Address()));
+    window->OpenSettings(true);
+    qunsetenv(kUpdateServerVariable);
+    CSetWnd* settings = window->SettingsWindow();
+    ASSERT_TRUE(Pump([settings] { return settings->Updates().CheckFinished(); }));
+    EXPECT_EQ(settings->Updates().Status(), update_status::kUpToDate);
+    EXPECT_FALSE(button->property("badge").toBool());
     window->CloseSecondaryWindows();
     ASSERT_TRUE(Pump([this] { return window->SettingsWindow() == nullptr; }));
 }
