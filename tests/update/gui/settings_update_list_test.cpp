@@ -61,6 +61,12 @@ TEST_F(SettingsUpdateListTest, ListsTheProgramAndEachConnectedDeviceWithItsVersi
     EXPECT_FALSE(settings->FindControl(QStringLiteral("update_tishi_layout"))->isVisibleTo(settings));
     EXPECT_FALSE(settings->FindControl(QStringLiteral("update_fw_and_ap"))->isVisibleTo(settings));
 
+    // A language switch while the window is open translates the rows and the status anew.
+    window->ApplyLanguage(0);
+    EXPECT_EQ(settings->UpdateRowItem(0)->GetItemName(), "键盘 MW7");
+    EXPECT_EQ(settings->UpdateRowItem(2)->GetItemName(), "软件");
+    EXPECT_EQ(ui::GetControlText(statusText), "无法获取更新信息");
+
     window->CloseSecondaryWindows();
     ASSERT_TRUE(Pump([this] { return window->SettingsWindow() == nullptr; }));
 }
