@@ -66,6 +66,10 @@ TEST_F(SettingsUpdateListTest, ListsTheProgramAndEachConnectedDeviceWithItsVersi
     EXPECT_EQ(settings->UpdateRowItem(0)->GetItemName(), "键盘 MW7");
     EXPECT_EQ(settings->UpdateRowItem(2)->GetItemName(), "软件");
     EXPECT_EQ(ui::GetControlText(statusText), "无法获取更新信息");
+    if (const QByteArray folder = qgetenv("T47_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QCoreApplication::processEvents();
+        settings->grab().save(QString::fromUtf8(folder) + QStringLiteral("/settings_update_devices_zh.png"));
+    }
 
     window->CloseSecondaryWindows();
     ASSERT_TRUE(Pump([this] { return window->SettingsWindow() == nullptr; }));
