@@ -30,6 +30,7 @@ class AudioConfigLibrary;
 class CAboutWnd;
 class CDeviceOptionUI;
 class CDeviceProfileUI;
+class CLightControlUI;
 class CMpDevicePowerUI;
 class CSetWnd;
 class Dispatcher;
@@ -252,6 +253,15 @@ class CMainWnd : public ui::WindowImplBase,
     void UpdateNoDeviceIndicator();
     std::vector<CBrevantoUSBDevice*> DevicesOfKinds(std::initializer_list<int> kinds) const;
     template <class Device> Device* CurrentAs() const { return dynamic_cast<Device*>(GetCurrentDevice()); }
+
+    // the lighting panel (CMainWndLightPanel.cpp)
+    CLightControlUI* LightPanelOf(const CBrevantoUSBDevice* device) const;
+    void ApplyLightSetting(CBrevantoUSBDevice& device, const LightSetting& light);
+    void ApplyAudioLightSetting(CBrevantoUSBDevice& device, const AudioLightSetting& setting);
+    /// Every panel may offer "deng_same_mode" while more than one device is linked.
+    void UpdateSameModeCapability();
+    /// "key_"N on a page showing the lighting: paints key N in custom mode. False on other pages.
+    bool PickKeyForLighting(int key);
 
     // slots that later features fill (CMainWndLaterSlots.cpp)
     void OnKeyPictureClicked(int key, ui::TNotifyUI& msg);

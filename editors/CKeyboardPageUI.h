@@ -26,12 +26,14 @@ class CKeyboardPageUI : public DevicePageWith<KeyboardPageView>
     void SetDevice(std::unique_ptr<CBrevantoUSBDevice> device) override;
 
     // --- KeyboardPageView ------------------------------------------------------------------
-    void ShowNameLists(const KeyboardNameLists& lists) override { nameLists_ = lists; }
+    /// Also refills the lighting panel's effect selector.
+    void ShowNameLists(const KeyboardNameLists& lists) override;
     /// Key buttons whose key no longer does what it does by default are marked.
     void ShowKeyTips(const std::vector<KeyAssignmentEntry>& keys) override;
-    void ShowLightSetting(const LightSetting& setting) override { lightSetting_ = setting; }
-    void ShowCustomGroup(int group) override { customGroup_ = group; }
-    int SelectedCustomGroup() const override { return customGroup_; }
+    void ShowLightSetting(const LightSetting& setting) override;
+    void ShowCustomGroup(int group) override;
+    /// The lighting panel's group; without a panel, the group last shown.
+    int SelectedCustomGroup() const override;
     void ShowProfileName() override;
     void ShowKeyboardOptions(const KeyboardOptionState& options) override;
     void ShowKeyAssignment(const KeyAssignmentEntry& entry) override { keyAssignment_ = entry; }

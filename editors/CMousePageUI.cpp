@@ -118,6 +118,7 @@ void CMousePageUI::BindPanels(const MousePanelSetup& setup)
 {
     setup_ = setup;
     BindProfileBar();
+    BindLightPanel(setup.names.effects);
     // The key panel waits until a button of the picture is chosen.
     if (QWidget* keyPanel = Find(QLatin1String(kKeyPanelName)))
         keyPanel->setVisible(false);
