@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
@@ -40,6 +41,8 @@ constexpr char kZoneLayout[] = "light_combo_ZZCCmodeSelectLayout";
 constexpr char kAudioSelectLayout[] = "light_combo_AudiomodeSelectLayout";
 constexpr char kLeftColumn[] = "light_left_column";
 constexpr char kParamsCard[] = "light_params_card";
+constexpr char kColourPageName[] = "light_colour_page";
+constexpr char kAudioColourPageName[] = "light_audio_colour_page";
 
 constexpr char kAudioSelect[] = "light_combo_audiomodeSelect";
 constexpr char kAudioPalette[] = "deng_audioColor_Pallet";
@@ -138,10 +141,18 @@ void CLightControlUI::EnsurePrepared()
                 field->setValidator(new QRegularExpressionValidator(digits, field));
     if (auto* modes = Find<QComboBox>(kModeSelect))
         connect(modes, &QComboBox::currentIndexChanged, this, [this] { UpdateGroups(); });
-    // The direction pair and the audio colour pair are options: one of each is always chosen.
-    for (const char* name : {kFirstDirection, kSecondDirection, kAudioBackground, kAudioForeground})
-        if (auto* option = Find<QAbstractButton>(name))
-            option->setCheckable(true);
+    // The direction pair and the audio colour pair are options: one of each is always chosen. Each
+    // panel pairs its own; the window's pages all have such pairs.
+    for (const auto& [first, second] : {std::pair{kFirstDirection, kSecondDirection},
+                                        std::pair{kAudioBackground, kAudioForeground}}) {
+        auto* pair = new QButtonGroup(this);
+        pair->setExclusive(true);
+        for (const char* name : {first, second})
+            if (auto* option = Find<QAbstractButton>(name)) {
+                option->setCheckable(true);
+                pair->addButton(option);
+            }
+    }
     ArrangeCards();
     ApplyGroups();
 }
@@ -163,7 +174,9 @@ void CLightControlUI::PrepareSwatches()
 void CLightControlUI::ArrangeCards()
 {
     // The keyboard's page leaves a wide, low band under its picture: the cards stand side by side.
-    // The other pages leave a column beside the picture: effect and parameters share one column.
+    // The mouse's page leaves a column beside its picture: effect and parameters share one column
+    // and the palette sits above its swatches. The pad and headset leave a narrow column: the
+    // cards stand one above the other.
     auto* root = qobject_cast<QBoxLayout*>(layout());
     QWidget* column = Find<QWidget>(kLeftColumn);
     QWidget* params = Find<QWidget>(kParamsCard);
@@ -171,17 +184,29 @@ void CLightControlUI::ArrangeCards()
     auto* columnLayout = column != nullptr ? qobject_cast<QBoxLayout*>(column->layout()) : nullptr;
     if (root == nullptr || params == nullptr || columnLayout == nullptr || colours == nullptr)
         return;
-    const bool sideBySide = kind_ == 1;
     root->removeWidget(params);
     columnLayout->removeWidget(params);
-    if (sideBySide) {
-        root->insertWidget(root->indexOf(column) + 1, params, 4);
+    if (kind_ == 1) {
+        root->setDirection(QBoxLayout::LeftToRight);
+        root->insertWidget(root->indexOf(column) + 1, params, 3);
         root->setStretchFactor(column, 3);
         root->setStretchFactor(colours, 4);
     } else {
+        root->setDirection(kind_ == 2 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
         columnLayout->insertWidget(1, params);
         root->setStretchFactor(column, 1);
         root->setStretchFactor(colours, 1);
+    }
+    const auto pageDirection = kind_ == 2 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    // The palette keeps its size; the swatches and fields take what is left.
+    for (const char* page : {kColourPageName, kAudioColourPageName}) {
+        QWidget* widget = Control(QLatin1String(page));
+        auto* box = widget != nullptr ? qobject_cast<QBoxLayout*>(widget->layout()) : nullptr;
+        if (box == nullptr || box->count() < 2)
+            continue;
+        box->setDirection(pageDirection);
+        box->setStretch(0, 0);
+        box->setStretch(1, 1);
     }
 }
 

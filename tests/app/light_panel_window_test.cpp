@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QSlider>
+#include <QThread>
 #include <QTest>
 
 #include <set>
@@ -128,7 +130,7 @@ TEST_F(LightPanelWindowTest, CustomKeysPaintedOnThePictureReachTheKeyboardsMask)
     EXPECT_NE(mask(), std::vector<uint8_t>(21, 0));
 
     const QPoint from = first->rect().center();
-    const QPoint to = last->mapTo(first, last->rect().center());
+    const QPoint to = first->mapFrom(picture, last->mapTo(picture, last->rect().center()));
     QTest::mousePress(first, Qt::LeftButton, {}, from);
     QMouseEvent move(QEvent::MouseMove, QPointF(to), first->mapToGlobal(QPointF(to)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
@@ -191,6 +193,7 @@ TEST_F(LightPanelWindowTest, EveryKindShowsItsLightingPanelInTheDarkSkin)
                           {kHeadsetRow, 3, "light_panel_headset"}};
     const QDir out(QStringLiteral(T47_BIN_DIR "/light-panel-grabs"));
     QDir().mkpath(out.path());
+    window->ApplyLanguage(1); // English
     window->resize(1171, 640);
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.file);
@@ -200,9 +203,16 @@ TEST_F(LightPanelWindowTest, EveryKindShowsItsLightingPanelInTheDarkSkin)
         auto* modes = qobject_cast<QComboBox*>(panel->Control(QStringLiteral("light_combo_modeSelect")));
         modes->setCurrentIndex(shot.mode);
         ASSERT_EQ(Record(shot.row)->device->CurrentLight().mode, shot.mode);
-        for (int frame = 0; frame < 30; ++frame)
-            Run([] { return true; });
-        QApplication::processEvents();
+        // Bright enough to be seen, as the user would set it.
+        auto* brightness = qobject_cast<QSlider*>(panel->Control(QStringLiteral("deng_light_slider")));
+        brightness->triggerAction(QAbstractSlider::SliderToMaximum);
+        ASSERT_EQ(Record(shot.row)->device->CurrentLight().brightness, 4);
+        for (int frame = 0; frame < 40; ++frame) { // the light thread draws a few frames
+            dispatcher.Advance(20);
+            dispatcher.RunPending();
+            QApplication::processEvents();
+            QThread::msleep(10);
+        }
         EXPECT_TRUE(panel->isVisibleTo(window.get()));
         EXPECT_GE(panel->width(), 400);
         // The palette draws its colours: the colour card is far from a bare form.
@@ -212,6 +222,8 @@ TEST_F(LightPanelWindowTest, EveryKindShowsItsLightingPanelInTheDarkSkin)
             for (int x = 0; x < card.width(); x += 3)
                 colours.insert(card.pixel(x, y));
         EXPECT_GT(colours.size(), 100u);
+        window->resize(window->minimumSizeHint().expandedTo(QSize(1000, 640))); // as the window fits itself
+        QApplication::processEvents();
         window->grab().save(out.filePath(QLatin1String(shot.file) + QStringLiteral(".png")));
     }
 }
