@@ -191,7 +191,10 @@ void CMainWnd::OnLightPanelControl(ui::TNotifyUI& msg)
         panel->CommitColourField(field);
     else if (msg.SenderIs(kPalette))
         panel->TakePaletteColour();
-    ApplyLightSetting(*device, panel->ReadLightSetting(device->CurrentLight()));
+    const LightSetting light = panel->ReadLightSetting(device->CurrentLight());
+    if (light == device->CurrentLight())
+        return; // the focus only passed through a field: nothing to write
+    ApplyLightSetting(*device, light);
 }
 
 void CMainWnd::OnLightSelectionDone(ui::TNotifyUI& msg)
