@@ -84,10 +84,11 @@ CLightControlUI* CMainWnd::LightPanelOf(const CBrevantoUSBDevice* device) const
 void CMainWnd::ApplyLightSetting(CBrevantoUSBDevice& device, const LightSetting& light)
 {
     device.SetLight(light); // each kind keeps it in its profile document as well
-    device.SaveProfile();
     device.SendSettings();
-    // The state record and the preview follow the stored setting (custom mode brings its group in).
+    // The state record and the preview follow the setting (custom mode brings its group in and
+    // makes it the profile's group); then the profile is saved with all of it.
     device.LoadLightState();
+    device.SaveProfile();
 }
 
 void CMainWnd::ApplyAudioLightSetting(CBrevantoUSBDevice& device, const AudioLightSetting& setting)

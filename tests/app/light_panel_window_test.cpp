@@ -142,6 +142,18 @@ TEST_F(LightPanelWindowTest, CustomKeysPaintedOnThePictureReachTheKeyboardsMask)
     EXPECT_TRUE(picture->GetSelectedKeys().isEmpty()) << "the frame only marks the keys to paint";
     device->Profile().LoadProfile(device->GetProfileFilePath());
     EXPECT_EQ(device->Profile().ReadCustomLightColors(static_cast<int>(group), 170).at(4).red, 255);
+
+    // Another group: its own keys come onto the picture and the profile keeps the choice.
+    auto* groups = qobject_cast<QComboBox*>(panel->Control(QStringLiteral("light_combo_custommodeSelect")));
+    const int other = groups->currentIndex() == 1 ? 2 : 1;
+    groups->setCurrentIndex(other);
+    EXPECT_EQ(SettingsByte(*keyboard, kbblock::kCustomGroup), other);
+    device->Profile().LoadProfile(device->GetProfileFilePath());
+    EXPECT_EQ(device->Profile().ReadCustomLightGroupIndex(), other);
+    EXPECT_EQ(device->Profile().ReadLightInfo().customGroup, other);
+    EXPECT_EQ(device->CustomKeyColours(), device->Profile().ReadCustomLightColors(other, 170));
+    EXPECT_NE(device->CustomKeyColours().at(5), device->Profile().ReadCustomLightColors(static_cast<int>(group), 170).at(5))
+        << "the first group's keys are not the other's";
 }
 
 TEST_F(LightPanelWindowTest, SameModeGivesEveryConnectedDeviceTheEffect)
