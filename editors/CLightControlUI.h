@@ -103,8 +103,7 @@ class CLightControlUI : public QWidget
     void TakeAudioPaletteColour();
     bool TakeAudioColorOption(int n);
 
-    // --- what the panel shows, for tests and the main window ---------------------------------
-    const lightpanel::GroupState& Groups() const { return groups_; }
+    /// A control of the panel by name, in any letter case; looked up once and kept.
     QWidget* Control(const QString& name) const;
 
   private:
