@@ -156,6 +156,11 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     void SetAllCustomKeys(bool lit);
     /// In custom mode, key `key` takes the setting's colour.
     void PaintCustomKey(int key);
+    /// In custom mode, the keys take the setting's colour: stored and sent once for all of them.
+    void PaintCustomKeys(const std::vector<int>& keys);
+    /// The colours of the custom group being edited: what is stored and what the mask is built
+    /// from. The picture shows them, but a frame of the previous mode may briefly paint over it.
+    std::vector<LightColor> CustomKeyColours() const;
     /// In custom mode, sends which keys are lit. The channel's result; 0 outside custom mode.
     int SendKeyLightMask();
 
@@ -192,7 +197,10 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     void RestartPreview();
     void FollowLightState(uint8_t previousMode, uint8_t previousGroup);
     void ShowCustomGroupState(uint8_t group);
-    std::vector<LightColor> PreviewColours() const;
+    void SetCustomKeyColours(std::vector<LightColor> colours);
+    /// On the light thread, in custom mode: the picture shows the group's colours again, whatever
+    /// a frame of the previous mode drew over them after they were loaded.
+    void RestoreCustomColours();
     /// The preview colours into the group the lighting panel has selected (saved); false when none is.
     bool StoreCustomColours();
     void StepPreview(int ticks);
@@ -218,6 +226,8 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     KeyboardLightPreview preview_{*this}; // declared before the thread that steps it
     LightThread lightThread_;
     std::atomic<bool> previewRestart_{false}; // a new mode waits for the light thread to reset
+    mutable std::mutex customMutex_;          // the custom colours: UI thread writes, light thread reads
+    std::vector<LightColor> customColours_;
     std::function<void(int)> sleep_;
 };
 

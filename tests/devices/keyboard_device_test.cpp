@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <sstream>
+#include <thread>
 
 namespace t47::test {
 namespace {
@@ -403,6 +404,50 @@ TEST_F(KeyboardDevice, CustomKeyLightingSendsTheLitKeysOfTheGroup)
     EXPECT_EQ(keyboard_.SendKeyLightMask(), 0);
     keyboard_.PaintCustomKey(kA.key);
     EXPECT_EQ(Requests(Command::WriteKeyLightMask), 0u);
+}
+
+TEST_F(KeyboardDevice, ALastFrameOfThePreviousModeNeverGetsIntoTheCustomGroup)
+{
+    ASSERT_EQ(keyboard_.ReadDeviceTables(), 1);
+    keyboard_.ReloadProfile();
+    LightSetting custom = keyboard_.Profile().ReadLightInfo();
+    custom.mode = CBrevantoKeyboardDevice::kCustomLightMode;
+    custom.customGroup = 2;
+    custom.red = 255;
+    custom.green = custom.blue = 0;
+    std::vector<LightColor> group(170, LightColor{0, 0, 0, 255});
+    group[kA.key] = {255, 255, 255, 255};
+    keyboard_.Profile().WriteCustomLightColors(group, 2);
+    keyboard_.SetLight(custom);
+    keyboard_.SaveProfile();
+    keyboard_.LoadLightState(); // into custom mode: group 2 is loaded onto the picture
+
+    // The light thread was still drawing the previous mode: its last frame lands on the picture
+    // after the group was loaded, before the user paints the first key.
+    for (int zone = 0; zone < 170; ++zone)
+        keyboard_.SetPreviewColour(zone, {0, 0, 200, 255});
+    keyboard_.PaintCustomKey(kEsc.key);
+
+    group[kEsc.key] = {255, 0, 0, 255};
+    EXPECT_EQ(SavedProfile().ReadCustomLightColors(2, 170), group);
+    const int aLed = LedOf(kA.row, kA.column);
+    std::vector<uint8_t> expected(21, 0);
+    expected[aLed % 21] = static_cast<uint8_t>(1 << (aLed / 21));
+    expected[0] |= 0x01; // Esc, LED 0
+    EXPECT_EQ(Mask(2), expected);
+
+    // The light thread puts the group's colours back on the picture.
+    keyboard_.StartLightThread();
+    const auto restored = [&] {
+        const LightColor a = keyboard_.GetPreviewColour(kA.key);
+        const LightColor other = keyboard_.GetPreviewColour(kS.key);
+        return a.red == 255 && a.blue == 255 && other.blue == 0;
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!restored() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    keyboard_.StopLightThread();
+    EXPECT_TRUE(restored());
 }
 
 TEST_F(KeyboardDevice, OptionsAreStoredAndOnlyTheBoardsOwnAreSent)
