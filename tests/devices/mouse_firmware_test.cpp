@@ -81,6 +81,47 @@ TEST_F(MouseFirmware, ButtonMissingFromTheKeyTableIsNeverWritten)
     EXPECT_EQ(Bytes(table.begin() + 24, table.begin() + 27), (Bytes{0x20, 0x00, 0x04}));
 }
 
+TEST_F(MouseFirmware, ARemappedButtonKeepsItsSlotWhenTheTablesAreReadAgain)
+{
+    constexpr int kForward = 3; // factory 10 10 00
+    constexpr int kBack = 4;    // factory 10 08 00
+    Connect(sim::SimLink::Cable);
+    WriteProfile(FactoryEntry());
+    ASSERT_TRUE(device_.ReadDeviceTables());
+    device_.ReloadProfile();
+    const uint8_t forwardSlot = device_.Buttons().SlotOf(kForward);
+    const uint8_t backSlot = device_.Buttons().SlotOf(kBack);
+    const auto held = [&](uint8_t slot) {
+        const Bytes table = Memory().keyTable;
+        return Bytes(table.begin() + slot * 3, table.begin() + slot * 3 + 3);
+    };
+
+    std::vector<KeyAssignmentEntry> keys = device_.GetKeyList();
+    keys.at(kBack).current = {kBack, 0x10, 0x10, 0x00}; // back acts as forward
+    device_.SetKeyList(keys);
+    ASSERT_TRUE(device_.SendCurrentKeyTable(0));
+    ASSERT_TRUE(device_.ReadDeviceTables());
+    EXPECT_EQ(device_.Buttons().SlotOf(kBack), backSlot);
+    EXPECT_EQ(device_.Buttons().SlotOf(kForward), forwardSlot) << "forward does not take back's slot";
+
+    keys.at(kBack).current = keys.at(kBack).defaults;
+    device_.SetKeyList(keys);
+    ASSERT_TRUE(device_.SendCurrentKeyTable(0));
+    EXPECT_EQ(held(backSlot), (Bytes{0x10, 0x08, 0x00}));
+    EXPECT_EQ(held(forwardSlot), (Bytes{0x10, 0x10, 0x00}));
+
+    // Restoring the factory settings learns the slots afresh from the factory table written.
+    std::filesystem::remove(folder_.Path() / "KeySlots.config");
+    keys.at(kBack).current = {kBack, 0x10, 0x10, 0x00};
+    device_.SetKeyList(keys);
+    ASSERT_TRUE(device_.SendCurrentKeyTable(0));
+    EXPECT_EQ(device_.RestoreFactory(), 0);
+    EXPECT_EQ(held(backSlot), (Bytes{0x10, 0x08, 0x00}));
+    const LearnedKeySlots relearned = LearnedKeySlots::Load(folder_.Path() / "KeySlots.config");
+    EXPECT_EQ(relearned.keySlots, device_.Buttons().Slots());
+    EXPECT_EQ(relearned.keySlots.size(), 10u);
+}
+
 TEST_F(MouseFirmware, KeyTableIsRefusedBeforeTheDeviceTablesWereRead)
 {
     Connect(sim::SimLink::Cable);
