@@ -4,6 +4,7 @@
 #include "devices/KeyboardKeyMaps.h"
 #include "devices/KeyboardKeyTable.h"
 #include "devices/KeyboardLightMask.h"
+#include "devices/LearnedKeySlots.h"
 #include "profiles/AppFolders.h"
 #include "profiles/DefaultLightTable.h"
 #include "profiles/DeviceKinds.h"
@@ -137,9 +138,13 @@ std::vector<int> CBrevantoKeyboardDevice::LightModeCodes() const
 void CBrevantoKeyboardDevice::LoadProfileFiles()
 {
     const std::filesystem::path folder = Folder();
-    // Without a profile name there is no profile file to name; the document keeps its path.
-    if (!ProfileName().empty())
-        profile_.SetProfilePath(folder / (ProfileName() + std::string(files::kProfileExtension)));
+    // A profile name that is no safe file name has no file: the factory profile is used in memory
+    // and nothing is written.
+    const std::filesystem::path path = ProfileFileIn(folder);
+    if (path.empty())
+        profile_.ClearProfilePath();
+    else
+        profile_.SetProfilePath(path);
     profile_.SetLightLibraryPath(folder / (LightName() + std::string(files::kLightLibraryExtension)));
     profile_.SetDefaultProfilePath(DefaultProfilePath(KindName()));
 }
@@ -364,9 +369,35 @@ int CBrevantoKeyboardDevice::ReadTables()
 
 void CBrevantoKeyboardDevice::BuildKeyMaps()
 {
-    const KeyboardKeyMaps maps = t47::BuildKeyMaps(keyTableMirror_, ledMirror_, tablesKeyCount_);
+    // Keys keep the slots learned from a table that still held their factory codes: a remapped
+    // key's slot holds another code now, maybe another key's.
+    const std::filesystem::path file = LearnedKeySlots::PathIn(Folder());
+    LearnedKeySlots learned = LearnedKeySlots::Load(file);
+    const KeyboardKeyMaps maps = t47::BuildKeyMaps(keyTableMirror_, ledMirror_, tablesKeyCount_, learned);
     keyMap_ = maps.keySlots;
     ledMap_ = maps.ledPositions;
+    if (UpdateLearned(learned, keyMap_, tablesKeyCount_))
+        learned.Save(file);
+}
+
+void CBrevantoKeyboardDevice::ResetLearnedKeySlots()
+{
+    if (!tablesRead_)
+        return;
+    std::error_code error;
+    std::filesystem::remove(LearnedKeySlots::PathIn(Folder()), error);
+    BuildKeyMaps();
+}
+
+int CBrevantoKeyboardDevice::RestoreFactory()
+{
+    ApplyProfile();
+    SendSettings(0, 0);
+    const int macros = SendMacros();
+    // The table holds the factory codes again: what was learned is learned afresh from it.
+    if (SendCurrentKeyTable(0) == kResultSuccess)
+        ResetLearnedKeySlots();
+    return macros;
 }
 
 // --- state read and settings -------------------------------------------------------------------
@@ -510,7 +541,11 @@ int CBrevantoKeyboardDevice::SendKeyTable(int tableNumber, std::vector<KeyAssign
     if (!channel_.SetBlockSize(static_cast<uint16_t>(tableBytes)))
         return kResultNoAnswer;
     table.resize(std::max<size_t>(table.size(), channel_.BlockSize()), 0);
-    return Bracketed([&] { return channel_.WriteKeyTable(table.data(), tableNumber); });
+    const int result = Bracketed([&] { return channel_.WriteKeyTable(table.data(), tableNumber); });
+    // The keyboard holds this table now; the next one starts from it.
+    if (result == kResultSuccess)
+        std::copy_n(table.begin(), tableBytes, keyTableMirror_.begin());
+    return result;
 }
 
 int CBrevantoKeyboardDevice::SendMacros(const std::vector<int>& macroNumbers)

@@ -112,8 +112,14 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     /// key count whose table does not fit a transfer (above 170) or a failed read leaves the
     /// keyboard without key maps: its keys are then never written. Result of the channel.
     int ReadDeviceTables();
-    /// The key map and LED map from the tables last read.
+    /// The key map and LED map from the tables last read and the slots learned before (kept in
+    /// the device folder's side file, which learns the slots of keys found anew).
     void BuildKeyMaps();
+    /// Forgets the learned slots and learns them from the table the keyboard holds now.
+    void ResetLearnedKeySlots();
+    /// "Restore factory": the factory profile (saved and shown), written whole to the keyboard;
+    /// once its key table is written the slots are learned afresh. The result of SendMacros.
+    int RestoreFactory();
     /// Reads the active on-board slot and its settings block into the profile (saved). 1 when
     /// read; a failed or impossible read changes nothing and returns the channel's result.
     int ReadState(int* activeSlot = nullptr);

@@ -5,6 +5,7 @@
 #include "KeyboardFakes.h"
 
 #include "devices/CBrevantoKeyboardDevice.h"
+#include "devices/LearnedKeySlots.h"
 #include "sim/ManualDispatcher.h"
 #include "sim/SimDemoDevices.h"
 
@@ -258,6 +259,46 @@ TEST_F(KeyboardDevice, DeviceTablesPlaceCatalogueKeysAtTheBoardsSlotsAndLeds)
     for (int key : {18, 104, 120, 124, 150})
         EXPECT_FALSE(keyboard_.KeyMap().contains(key)) << key;
     EXPECT_EQ(Firmware().Memory().openTransfers, 0);
+}
+
+TEST_F(KeyboardDevice, ARemappedKeyKeepsItsSlotWhenTheTablesAreReadAgain)
+{
+    constexpr int kKeyB = 89; // factory 20 00 05
+    ASSERT_EQ(keyboard_.ReadDeviceTables(), 1);
+    keyboard_.ReloadProfile();
+    const int slotA = keyboard_.KeyMap().at(kA.key);
+    const int slotB = keyboard_.KeyMap().at(kKeyB);
+    const auto assign = [&](int key, KeyCode code) {
+        auto keys = keyboard_.KeyList();
+        keys.at(static_cast<size_t>(key)).current = {static_cast<uint16_t>(key), code.type, code.high, code.low};
+        keyboard_.SetKeyList(keys);
+    };
+    const auto held = [&](int slot) {
+        const auto table = Firmware().Memory().keyTable;
+        const auto at = static_cast<size_t>(slot) * 3;
+        return KeyCode{table[at], table[at + 1], table[at + 2]};
+    };
+
+    assign(kA.key, {0x20, 0x00, 0x05}); // A types "b"
+    ASSERT_EQ(keyboard_.SendCurrentKeyTable(0), 1);
+    ASSERT_EQ(keyboard_.ReadDeviceTables(), 1); // a reconnect reads the tables again
+    EXPECT_EQ(keyboard_.KeyMap().at(kA.key), slotA) << "A is still where it was";
+    EXPECT_EQ(keyboard_.KeyMap().at(kKeyB), slotB) << "B does not take A's slot";
+
+    assign(kA.key, {0x20, 0x00, 0x04}); // A back to "a", B to "c"
+    assign(kKeyB, {0x20, 0x00, 0x06});
+    ASSERT_EQ(keyboard_.SendCurrentKeyTable(0), 1);
+    EXPECT_EQ(held(slotA), (KeyCode{0x20, 0x00, 0x04}));
+    EXPECT_EQ(held(slotB), (KeyCode{0x20, 0x00, 0x06}));
+
+    // Restoring the factory settings writes every key's factory code back and learns afresh
+    // from that table: the side file then says what the factory table says.
+    EXPECT_EQ(keyboard_.RestoreFactory(), 0);
+    EXPECT_EQ(held(slotB), (KeyCode{0x20, 0x00, 0x05}));
+    const auto table = Firmware().Memory().keyTable;
+    const LearnedKeySlots relearned = LearnedKeySlots::Load(LearnedKeySlots::PathIn(home_.KeyboardFolder()));
+    EXPECT_EQ(relearned.keySlots, ResolveKeySlots({}, KeyboardFactoryKeys(), table, relearned.keyCount));
+    EXPECT_EQ(relearned.keySlots, keyboard_.KeyMap());
 }
 
 TEST_F(KeyboardDevice, BoardWhoseKeyTableDoesNotFitIsNeverWritten)
