@@ -49,6 +49,7 @@ struct MainWndServices
     Dispatcher& dispatcher;                     ///< UI-thread calls and the timers of the window and the tabs
     MessageBusHost* bus = nullptr;              ///< outside programs and a second start; nullptr: none
     AudioConfigLibrary* audioLibrary = nullptr; ///< the headset's audio chip library; nullptr: none
+    std::vector<HotplugSource*> hotplug = {};   ///< wake discovery at once when devices come or go
 };
 
 /// One device kind's page, tab and power widget as the window placed them.
@@ -291,6 +292,7 @@ class CMainWnd : public ui::WindowImplBase,
     void StopLightRecorder();
 
     HidBackend& backend_;
+    std::vector<HotplugSource*> hotplug_;
     Dispatcher& dispatcher_;
     MessageBusHost* bus_;
     AudioConfigLibrary* audioLibrary_;
