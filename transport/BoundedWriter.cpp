@@ -18,6 +18,7 @@ struct BoundedWriter::State {
     uint64_t finished = 0;    ///< number of the last job the OS returned
     int lastResult = 0;
     int jobTimeoutMs = 0;
+    Kind jobKind = Kind::Write;
     std::vector<uint8_t> job;
 };
 
@@ -69,11 +70,14 @@ void BoundedWriter::Run(std::shared_ptr<State> state)
         }
         std::vector<uint8_t> job = std::move(state->job);
         const int timeoutMs = state->jobTimeoutMs;
+        const Kind kind = state->jobKind;
         const uint64_t number = state->submitted;
         state->jobQueued = false;
         state->writing = true;
         lock.unlock();
-        const int result = state->handle->Write(job.data(), job.size(), timeoutMs);
+        const int result = kind == Kind::Write ? state->handle->Write(job.data(), job.size(), timeoutMs)
+                           : state->handle->SetOutputReport(job.data(), job.size()) ? static_cast<int>(job.size())
+                                                                                    : -1;
         lock.lock();
         state->writing = false;
         state->finished = number;
@@ -85,6 +89,16 @@ void BoundedWriter::Run(std::shared_ptr<State> state)
 }
 
 int BoundedWriter::Write(const uint8_t* buffer, size_t length, int timeoutMs)
+{
+    return Submit(Kind::Write, buffer, length, timeoutMs);
+}
+
+bool BoundedWriter::SetOutputReport(const uint8_t* buffer, size_t length, int timeoutMs)
+{
+    return Submit(Kind::SetOutputReport, buffer, length, timeoutMs) == static_cast<int>(length);
+}
+
+int BoundedWriter::Submit(Kind kind, const uint8_t* buffer, size_t length, int timeoutMs)
 {
     using Clock = std::chrono::steady_clock;
     const bool forever = timeoutMs < 0;
@@ -106,6 +120,7 @@ int BoundedWriter::Write(const uint8_t* buffer, size_t length, int timeoutMs)
         s.thread = std::thread(&BoundedWriter::Run, state_);
     s.job.assign(buffer, buffer + length);
     s.jobTimeoutMs = timeoutMs;
+    s.jobKind = kind;
     s.jobQueued = true;
     const uint64_t number = ++s.submitted;
     s.changed.notify_all();

@@ -32,12 +32,18 @@ public:
     /// the OS however long it takes.
     int Write(const uint8_t* buffer, size_t length, int timeoutMs);
 
+    /// HidNodeHandle::SetOutputReport (a control transfer, which blocks the same way) within
+    /// timeoutMs; false on time-out, failure or after Cancel.
+    bool SetOutputReport(const uint8_t* buffer, size_t length, int timeoutMs);
+
     /// Releases every caller waiting in Write (they return -1) and fails later writes at once.
     void Cancel();
 
 private:
     struct State;
+    enum class Kind { Write, SetOutputReport };
     static void Run(std::shared_ptr<State> state);
+    int Submit(Kind kind, const uint8_t* buffer, size_t length, int timeoutMs);
 
     std::shared_ptr<State> state_;
 };

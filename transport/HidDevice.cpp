@@ -294,7 +294,8 @@ bool HidDevice::WriteReport(const uint8_t* buffer, size_t length, size_t* bytesW
 bool HidDevice::SetOutputReport(const uint8_t* buffer, size_t length)
 {
     std::shared_ptr<OpenLink> link = CurrentLink();
-    return link && buffer != nullptr && length > 0 && link->handle->SetOutputReport(buffer, length);
+    return link && buffer != nullptr && length > 0 &&
+           link->writer->SetOutputReport(buffer, length, kSetOutputReportTimeoutMs);
 }
 
 bool HidDevice::UnpackReport(const uint8_t* report, size_t reportLength, HidReportType type,

@@ -111,8 +111,10 @@ public:
     /// One write that takes no longer than timeoutMs, even when the OS write blocks on a stalled
     /// device; the write then completes (or fails) in the background.
     bool WriteReport(const uint8_t* buffer, size_t length, size_t* bytesWritten, int timeoutMs);
-    /// Output report over the control pipe (what HidD_SetOutputReport does).
+    /// Output report over the control pipe (what HidD_SetOutputReport does), given up after
+    /// kSetOutputReportTimeoutMs like a write on a stalled device.
     bool SetOutputReport(const uint8_t* buffer, size_t length);
+    static constexpr int kSetOutputReportTimeoutMs = 1000;
 
     /// Fills the items of `report`'s report ID from the report. False when a value control could
     /// not be read (items already filled keep their values).

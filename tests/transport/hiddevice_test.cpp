@@ -234,6 +234,10 @@ TEST_F(HidDeviceTest, WriteOnAStalledNodeEndsWithItsTimeOutAndCloseDoesNotWait)
     ASSERT_TRUE(EndsWhileStalled(timed, *plugged.node)) << "the write hangs";
     EXPECT_FALSE(timed.get());
     EXPECT_TRUE(device_.IsOpen());
+    // The control pipe's output report is held up the same way, and given up the same way.
+    auto control = std::async(std::launch::async, [&] { return device_.SetOutputReport(request, sizeof request); });
+    ASSERT_TRUE(EndsWhileStalled(control, *plugged.node)) << "the output report hangs";
+    EXPECT_FALSE(control.get());
 
     // A write without limit is released by Close, though the OS write still blocks.
     auto forever = std::async(std::launch::async, [&] {
