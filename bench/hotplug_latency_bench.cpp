@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <thread>
 
 namespace {
@@ -124,8 +125,10 @@ struct Rig {
     ~Rig() { capture.Stop(); }
 
     /// Milliseconds from the plug to the first arrival handler; leaves the device unplugged.
-    double PlugOnce()
+    /// `phase` (not timed) puts the plug at some point of the pass's period, as a user would.
+    double PlugOnce(std::chrono::milliseconds phase)
     {
+        std::this_thread::sleep_for(phase);
         const int arrived = listener.Arrivals();
         const int removed = listener.Removals();
         const auto start = Clock::now();
@@ -153,11 +156,14 @@ void HotplugArrival(benchmark::State& state)
     double eventMs = 0;
     double passMs = 0;
     double worstEventMs = 0;
+    std::minstd_rand random(47);
+    std::uniform_int_distribution<int> phaseMs(0, static_cast<int>(CaptureThread::kPassInterval.count()) - 1);
     for (auto _ : state) {
-        const double e = events.PlugOnce();
+        const auto phase = std::chrono::milliseconds(phaseMs(random));
+        const double e = events.PlugOnce(phase);
         eventMs += e;
         worstEventMs = std::max(worstEventMs, e);
-        passMs += pass.PlugOnce();
+        passMs += pass.PlugOnce(phase);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["event_ms"] = eventMs / n;

@@ -140,11 +140,12 @@ int CommandChannel::Transceive(const uint8_t* request, size_t requestLength, uin
         }
         // Two answers to other requests are not an answer to this one: passing one on as
         // success would hand the caller another command's data.
-        if (result == kResultSuccess && !matched) {
+        // Nor is a stale answer followed by a time-out: the caller sees zeros, as when nothing came.
+        if (!matched && result != kResultNoDevice) {
+            if (result == kResultSuccess && DebugEnabled())
+                DebugWrite("echo mismatch: no answer to this command");
             result = kResultNoAnswer;
             std::memset(response, 0, responseLength);
-            if (DebugEnabled())
-                DebugWrite("echo mismatch: no answer to this command");
         }
     }
 

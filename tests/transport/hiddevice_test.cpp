@@ -255,32 +255,38 @@ TEST_F(HidDeviceTest, WriteOnAStalledNodeEndsWithItsTimeOutAndCloseDoesNotWait)
     EXPECT_TRUE(device_.WriteReport(request, sizeof request, nullptr, 1000));
 }
 
-// Run under T47_SANITIZE=thread: Close on one thread while another floods writes and a third
-// blocks in ReadReport must not free anything the two others still use.
+// Run under T47_SANITIZE=thread: Close on one thread while a writer floods and a reader takes
+// report after report (or blocks for the next) must not free anything the others still use.
 TEST_F(HidDeviceTest, CloseRacesNeitherAReaderNorAWriter)
 {
     auto plugged = sim::PlugCommandDevice(backend_, {});
-    for (int round = 0; round < 20; ++round) {
+    const sim::Report answer = {0x04, 0x01, 0x00, 0x01};
+    for (int round = 0; round < 50; ++round) {
         ASSERT_TRUE(device_.Open(plugged.commandPath, true, true, true, false));
         std::atomic<bool> stop{false};
         std::atomic<int> reads{0};
         std::thread writer([&] {
-            uint8_t request[64] = {0x04, 0x01, 0x00, 0x01};  // BeginTransfer: one answer each
-            while (!stop && device_.WriteReport(request, sizeof request, nullptr, 1000))
-                plugged.node->SendInputReport(sim::Report(request, request + sizeof request));
+            uint8_t request[64] = {0x04, 0x01, 0x00, 0x01};  // BeginTransfer: answered each time
+            while (!stop && device_.WriteReport(request, sizeof request, nullptr, 1000)) {
+            }
+        });
+        std::thread device([&] {  // the device's own reports, as fast as they come
+            while (!stop)
+                plugged.node->SendInputReport(answer);
         });
         std::thread reader([&] {
             uint8_t buffer[64];
             while (device_.ReadReport(buffer, sizeof buffer, nullptr, HidDevice::kInfinite))
                 ++reads;
         });
-        while (reads < 3)
+        while (reads < 10 + round)
             std::this_thread::yield();
         std::thread closer([&] { device_.Close(); });
         closer.join();
         reader.join();  // returns: Close released it
         stop = true;
         writer.join();
+        device.join();
         EXPECT_FALSE(device_.IsOpen());
     }
 }
