@@ -96,6 +96,7 @@ class CMousePageUI : public DevicePageWith<MousePageView>
     std::optional<MousePanelSetup> setup_;
     LightSetting lightSetting_;
     std::optional<KeyAssignment> keyAssignment_;
+    std::vector<KeyAssignmentEntry> summaryKeys_; ///< worded again when the language changes
 };
 
 } // namespace t47
