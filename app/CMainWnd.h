@@ -54,6 +54,7 @@ struct MainWndServices
     AudioConfigLibrary* audioLibrary = nullptr; ///< the headset's audio chip library; nullptr: none
     QString recorderProgram{};                  ///< the light recorder; empty: none is started
     QStringList recorderArguments{};
+    std::vector<HotplugSource*> hotplug = {};   ///< wake discovery at once when devices come or go
 };
 
 /// One device kind's page, tab and power widget as the window placed them.
@@ -316,6 +317,7 @@ class CMainWnd : public ui::WindowImplBase,
     void ShowRecorderStartFailed();
 
     HidBackend& backend_;
+    std::vector<HotplugSource*> hotplug_;
     Dispatcher& dispatcher_;
     MessageBusHost* bus_;
     AudioConfigLibrary* audioLibrary_;

@@ -318,6 +318,24 @@ TEST_F(Discovery, UnplugDuringATransferLeavesEverythingWorking)
     EXPECT_EQ(Keyboard().Channel().WriteSettings(settings.data(), settings.size(), 25), kResultSuccess);
 }
 
+TEST_F(Discovery, ReplugOnAReusedNodeNumberIsAttachedAgain)
+{
+    backend_.SetNumbering(sim::SimHidBackend::Numbering::LowestFree);  // as hidraw numbers nodes
+    auto keyboard = sim::PlugKeyboard(backend_);
+    capture_.Start();
+    ASSERT_TRUE(Pump([&] { return Keyboard().Channel().IsConnected() && Keyboard().NotificationLinkAttached(1); }));
+    const std::string path = keyboard->CommandPath(sim::SimLink::Cable);
+
+    // Pulled and plugged in again within one pass: the same node path, but another device.
+    keyboard->UnplugCable();
+    keyboard->PlugCable();
+    ASSERT_EQ(keyboard->CommandPath(sim::SimLink::Cable), path);
+    ASSERT_TRUE(Pump([&] { return listener_.removed.size() == 2 && listener_.arrived.size() == 4; }));
+    ASSERT_TRUE(Keyboard().Channel().IsConnected());
+    EXPECT_TRUE(Keyboard().NotificationLinkAttached(1));
+    EXPECT_EQ(Keyboard().Channel().BeginTransfer(), kResultSuccess) << "the link still holds the old node";
+}
+
 TEST_F(Discovery, StopReturnsEvenWhileAHandlerWaits)
 {
     auto keyboard = sim::PlugKeyboard(backend_);
