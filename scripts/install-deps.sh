@@ -9,6 +9,7 @@ packages=(
   libhidapi-dev libjsoncpp-dev libcurl4-openssl-dev libudev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -71,7 +71,7 @@ void CaptureThread::SendToUi(std::function<void(DiscoveryListener&)> call)
     // stopping us, and it cannot run the handler while it waits for us.
     std::unique_lock lock(state->mutex);
     while (!state->finished && !stop_.IsSet())
-        state->done.wait_for(lock, kPassInterval);
+        state->done.wait_for(lock, passInterval_);
 }
 
 void CaptureThread::Run()
@@ -93,7 +93,7 @@ void CaptureThread::Run()
             }
         }
         CheckRemovals();
-        if (stop_.WaitFor(kPassInterval))
+        if (stop_.WaitFor(passInterval_))
             break;
     }
     if (DebugEnabled())

@@ -43,6 +43,8 @@ public:
     bool Running() const { return thread_.joinable() && !finished_; }
     /// Completed scans so far (for tests and diagnostics).
     int ScanCount() const { return scans_; }
+    /// Test seam: a shorter pause between passes, for soak runs of many plug cycles. Call before Start.
+    void SetPassIntervalForTesting(std::chrono::milliseconds interval) { passInterval_ = interval; }
 
 private:
     void Run();
@@ -61,6 +63,7 @@ private:
     std::shared_ptr<std::atomic<bool>> alive_;
     std::atomic<bool> finished_{false};
     std::atomic<int> scans_{0};
+    std::chrono::milliseconds passInterval_{kPassInterval};
 };
 
 } // namespace t47
