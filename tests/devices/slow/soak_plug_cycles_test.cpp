@@ -31,6 +31,7 @@ constexpr int kCycles = 10000; // T47_SOAK_CYCLES overrides it for a quick look
 constexpr int kWarmUpCycles = 500;
 constexpr auto kStepLimit = 10s; // no single step may wait longer: that is a hang
 constexpr long kRssGrowthLimitKb = 4096;
+constexpr auto kReportLatency = 250us;
 
 long StatusField(const char* field)
 {
@@ -96,10 +97,14 @@ public:
                     std::this_thread::sleep_for(100us);
                     continue;
                 }
-                const int result = step % 2 == 0 ? channel.ReadDeviceInfo(info.data())
-                                                 : channel.StreamLightData(colours.data(), colours.size());
-                if (result == kResultSuccess)
-                    ++answered;
+                if (step % 2 == 0) {
+                    if (channel.ReadDeviceInfo(info.data()) == kResultSuccess)
+                        ++answered;
+                } else {
+                    // Live colours at the light thread's pace (on the receiver they cost nothing).
+                    channel.StreamLightData(colours.data(), colours.size());
+                    std::this_thread::sleep_for(1ms);
+                }
             }
         });
     }
@@ -123,11 +128,21 @@ protected:
         for (int row : {0, 1})
             connector_.AddDevice(*host_.CreateDevicePage(row));
         connector_.SetSleep([](int) {});
-        capture_.SetPassIntervalForTesting(1ms);
+        capture_.SetPassIntervalForTesting(2ms);
     }
     void TearDown() override { capture_.Stop(); }
 
-    bool Pump(const std::function<bool()>& done) { return dispatcher_.PumpUntil(done, kStepLimit); }
+    /// Plays the UI thread until `done` holds, looking at it at least every millisecond (the
+    /// dispatcher alone looks only when a call comes in); false after kStepLimit.
+    bool Pump(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kStepLimit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (dispatcher_.PumpUntil(done, 1ms))
+                return true;
+        }
+        return false;
+    }
 
     std::vector<CountingDevice*> Devices()
     {
@@ -147,11 +162,11 @@ protected:
                 return false;
         return slots_.AttachedSlots().size() == attachedSlots_;
     }
-    /// Lets the capture thread make a few more passes, so that every arrival it saw is handled.
+    /// Lets the capture thread make many more passes (it scans only while a slot is free, so
+    /// its scan count is no measure), so that every arrival it saw is handled.
     void Settle()
     {
-        const int scans = capture_.ScanCount();
-        Pump([&] { return capture_.ScanCount() >= scans + 3; });
+        dispatcher_.PumpUntil([] { return false; }, 200ms);
         dispatcher_.RunPending();
     }
     bool NoneConnected()
@@ -178,6 +193,12 @@ TEST_F(PlugCycleSoak, TenThousandPlugCyclesOfAllFourDevices)
     auto pad = sim::PlugMousePad(backend_);
     auto headset = sim::PlugHeadset(backend_);
     std::array<sim::SimPeripheral*, 4> peripherals = {keyboard.get(), mouse.get(), pad.get(), headset.get()};
+    // Reports take the time of a full-speed USB endpoint: transfers wait on the device as real
+    // ones do, so that one is usually under way when the cable goes.
+    for (sim::SimPeripheral* peripheral : peripherals) {
+        peripheral->SetReportLatency(kReportLatency);
+        peripheral->Firmware()->SetRequestLogLimit(64); // the emulators' own log, not ours
+    }
     const std::array<sim::PlugWith, 4> ways = {sim::PlugWith::Cable, sim::PlugWith::Receiver, sim::PlugWith::Cable,
                                                sim::PlugWith::Cable};
     capture_.Start();
@@ -198,7 +219,7 @@ TEST_F(PlugCycleSoak, TenThousandPlugCyclesOfAllFourDevices)
         for (unsigned n = 0; !stopPresses; ++n) {
             if (peripherals[n % 4]->SendNotification(static_cast<uint16_t>(0xE9 + n % 2)))
                 ++presses;
-            std::this_thread::sleep_for(200us);
+            std::this_thread::sleep_for(1ms);
         }
     });
 
@@ -212,6 +233,10 @@ TEST_F(PlugCycleSoak, TenThousandPlugCyclesOfAllFourDevices)
     for (; cycle < cycles; ++cycle) {
         if (cycle == kWarmUpCycles)
             rssAfterWarmUp = RssKb();
+        if (cycle % 500 == 0) {
+            std::printf("soak: cycle %d, RSS %ld kB, %ld threads\n", cycle, RssKb(), ThreadCount());
+            std::fflush(stdout);
+        }
         std::array<long, 4> before{};
         for (size_t i = 0; i < 4; ++i)
             before[i] = transfers[i].answered;
