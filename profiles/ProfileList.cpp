@@ -70,6 +70,18 @@ bool IsSafeFileStem(const std::string& uuid)
            uuid.find('\0') == std::string::npos;
 }
 
+// A profile file set aside by an add or a delete (see kPendingSuffix).
+bool IsWaitingProfileFile(const std::string& fileName)
+{
+    for (const std::string_view suffix : {kPendingSuffix, kDeletedSuffix}) {
+        const std::string tail = std::string(files::kProfileExtension) + std::string(suffix);
+        if (fileName.size() > tail.size() && fileName.compare(fileName.size() - tail.size(), tail.size(), tail) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsUsableList(const Json::Value& list)
 {
     return list.isObject() && JsonMember(list, kProfileList).isArray();
@@ -257,17 +269,15 @@ void ProfileList::RepairProfileFiles(const Json::Value& list)
         }
     }
     // Whatever still waits belongs to no entry: an add that never reached the list, a finished delete.
+    std::vector<std::filesystem::path> leftOver;
     for (std::filesystem::directory_iterator file(deviceFolder_, error), end; !error && file != end;
          file.increment(error)) {
-        const std::string fileName = file->path().filename().string();
-        const auto endsWith = [&](std::string_view suffix) {
-            const std::string tail = std::string(files::kProfileExtension) + std::string(suffix);
-            return fileName.size() > tail.size() && fileName.compare(fileName.size() - tail.size(), tail.size(), tail) == 0;
-        };
-        if (endsWith(kPendingSuffix) || endsWith(kDeletedSuffix)) {
-            std::error_code removeError;
-            std::filesystem::remove(file->path(), removeError);
+        if (IsWaitingProfileFile(file->path().filename().string())) {
+            leftOver.push_back(file->path());
         }
+    }
+    for (const auto& path : leftOver) {
+        std::filesystem::remove(path, error);
     }
 }
 
@@ -385,8 +395,11 @@ bool ProfileList::DeleteProfile()
     // The file leaves its name before the entry goes (see kDeletedSuffix).
     std::error_code error;
     const auto path = ProfilePath(uuid);
-    const bool setAside = !fileStillUsed && !path.empty() && std::filesystem::exists(path, error) &&
-                          (std::filesystem::rename(path, DeletedPath(uuid), error), !error);
+    bool setAside = false;
+    if (!fileStillUsed && !path.empty() && std::filesystem::exists(path, error)) {
+        std::filesystem::rename(path, DeletedPath(uuid), error);
+        setAside = !error;
+    }
     if (!WriteList(list)) {
         if (setAside) {
             std::filesystem::rename(DeletedPath(uuid), path, error);

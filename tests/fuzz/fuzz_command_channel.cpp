@@ -51,6 +51,8 @@ public:
             return -1;
         case 2: {
             const auto raw = input_.ConsumeBytes<uint8_t>(input_.ConsumeIntegralInRange<size_t>(1, length));
+            if (raw.empty())
+                return 0;
             std::memcpy(buffer, raw.data(), raw.size());
             return static_cast<int>(raw.size());
         }
@@ -72,6 +74,22 @@ private:
     std::array<uint8_t, packet::kSize> last_{};
 };
 
+// Buffers of exactly the size a caller gives (so that ASan sees any byte past them), never null:
+// a caller always has a buffer, even for a length of 0.
+std::vector<uint8_t> Buffer(size_t size)
+{
+    std::vector<uint8_t> buffer(size, 0x5A);
+    buffer.reserve(1);
+    return buffer;
+}
+
+std::vector<uint8_t> Bytes(FuzzedDataProvider& input, size_t maxSize)
+{
+    std::vector<uint8_t> bytes = input.ConsumeBytes<uint8_t>(input.ConsumeIntegralInRange<size_t>(0, maxSize));
+    bytes.reserve(1);
+    return bytes;
+}
+
 void RunCommand(CommandChannel& channel, FuzzedDataProvider& input)
 {
     const uint16_t block = channel.BlockSize();
@@ -85,52 +103,53 @@ void RunCommand(CommandChannel& channel, FuzzedDataProvider& input)
         break;
     }
     case 2: {
-        std::vector<uint8_t> settings(input.ConsumeIntegralInRange<size_t>(0, 600));
+        // Buffers are never null: a caller always has one, even for a length of 0.
+        auto settings = Buffer(input.ConsumeIntegralInRange<size_t>(0, 600));
         channel.ReadSettings(settings.data(), settings.size(), input.ConsumeIntegral<uint16_t>());
         break;
     }
     case 3: {
-        const auto settings = input.ConsumeBytes<uint8_t>(input.ConsumeIntegralInRange<size_t>(0, 600));
+        auto settings = Bytes(input, 600);
         channel.WriteSettings(settings.data(), settings.size(), input.ConsumeIntegral<uint16_t>());
         break;
     }
     case 4: {
-        std::vector<uint8_t> table(block);
+        auto table = Buffer(block);
         channel.ReadKeyTable(table.data());
         break;
     }
     case 5: {
-        std::vector<uint8_t> table(block, 0x5A);
+        auto table = Buffer(block);
         channel.WriteKeyTable(table.data(), input.ConsumeIntegralInRange(-1, 1));
         break;
     }
     case 6: {
-        const auto mask = input.ConsumeBytes<uint8_t>(input.ConsumeIntegralInRange<size_t>(0, 56));
+        auto mask = Bytes(input, 56);
         channel.WriteKeyLightMask(mask.data(), mask.size(), input.ConsumeIntegralInRange(0, 200));
         break;
     }
     case 7: {
-        const auto colours = input.ConsumeBytes<uint8_t>(input.ConsumeIntegralInRange<size_t>(0, 600));
+        auto colours = Bytes(input, 600);
         channel.StreamLightData(colours.data(), colours.size());
         break;
     }
     case 8: {
-        const auto image = input.ConsumeBytes<uint8_t>(input.ConsumeIntegralInRange<size_t>(0, kMaxImage));
+        auto image = Bytes(input, kMaxImage);
         channel.WriteMacroImage(image.data(), image.size());
         break;
     }
     case 9: {
-        const auto image = input.ConsumeBytes<uint8_t>(input.ConsumeIntegralInRange<size_t>(0, kMaxImage));
+        auto image = Bytes(input, kMaxImage);
         channel.WriteShootImage(image.data(), image.size());
         break;
     }
     case 10: {
-        std::vector<uint8_t> status(input.ConsumeIntegralInRange<size_t>(0, 56));
+        auto status = Buffer(input.ConsumeIntegralInRange<size_t>(0, 56));
         channel.ReadWirelessStatus(status.data(), status.size(), input.ConsumeIntegral<uint16_t>());
         break;
     }
     case 11: {
-        std::vector<uint8_t> map(block / 3);
+        auto map = Buffer(block / 3);
         channel.ReadKeyLightMap(map.data());
         break;
     }

@@ -8,6 +8,7 @@
 #include "transport/HidReportDescriptor.h"
 
 #include <cstdlib>
+#include <set>
 #include <span>
 
 namespace {
@@ -46,24 +47,28 @@ std::vector<uint8_t> ReportFrom(std::span<const uint8_t> input, size_t length, u
     return report;
 }
 
+// Every report ID of every report type, unpacked whole and cut short.
 void Unpack(HidDevice& device, std::span<const uint8_t> input)
 {
+    const uint16_t lengths[kHidReportTypeCount] = {device.Caps().inputReportByteLength,
+                                                   device.Caps().outputReportByteLength,
+                                                   device.Caps().featureReportByteLength};
     for (int t = 0; t < kHidReportTypeCount; ++t) {
         const auto type = static_cast<HidReportType>(t);
-        const size_t length = device.Caps().inputReportByteLength * (t == 0) +
-                              device.Caps().outputReportByteLength * (t == 1) +
-                              device.Caps().featureReportByteLength * (t == 2);
+        const size_t length = lengths[t];
         if (length == 0)
             continue;
+        std::set<uint8_t> ids;
+        for (const HidButtonCaps& cap : device.Report(type).buttonCaps)
+            ids.insert(cap.reportId);
+        for (const HidValueCaps& cap : device.Report(type).valueCaps)
+            ids.insert(cap.reportId);
         size_t seed = 0;
-        for (const HidDataItem& item : std::vector<HidDataItem>(device.Report(type).data.begin(),
-                                                               device.Report(type).data.end())) {
-            const auto report = ReportFrom(input, length, static_cast<uint8_t>(item.reportId), seed++);
+        for (uint8_t id : ids) {
+            const auto report = ReportFrom(input, length, id, seed++);
             device.UnpackReport(report.data(), report.size(), type);
             // A short read: the parser sees it zero-filled to the full length.
             device.UnpackReport(report.data(), 1 + seed % length, type);
-            if (seed > 64)
-                break;
         }
     }
 }
