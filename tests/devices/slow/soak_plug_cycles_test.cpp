@@ -32,6 +32,17 @@ constexpr int kWarmUpCycles = 500;
 constexpr auto kStepLimit = 10s; // no single step may wait longer: that is a hang
 constexpr long kRssGrowthLimitKb = 4096;
 constexpr auto kReportLatency = 250us;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 long StatusField(const char* field)
 {
@@ -275,7 +286,9 @@ TEST_F(PlugCycleSoak, TenThousandPlugCyclesOfAllFourDevices)
                 cycle, answered, presses.load(), threadsAtStart, threadsAtEnd, rssAtStart, rssAfterWarmUp,
                 kWarmUpCycles, rssAtEnd);
     EXPECT_EQ(threadsAtEnd, threadsAtStart) << "every notification thread ends with its link";
-    EXPECT_LT(rssAtEnd - rssAfterWarmUp, kRssGrowthLimitKb);
+    // AddressSanitizer holds freed memory back on purpose (and finds leaks itself at exit).
+    if (!kAddressSanitizer)
+        EXPECT_LT(rssAtEnd - rssAfterWarmUp, kRssGrowthLimitKb);
 }
 
 } // namespace
