@@ -34,6 +34,7 @@ class CDeviceProfileUI;
 class CKeySetControlUI;
 class CMpDevicePowerUI;
 class CSetWnd;
+class InputCaptureHost;
 class Dispatcher;
 class HidBackend;
 class MessageBusHost;
@@ -297,6 +298,7 @@ class CMainWnd : public ui::WindowImplBase,
     void OnHookMessage(unsigned message, qintptr wParam, qintptr lParam);
     void InstallInputHook();
     void RemoveInputHook();
+    int StartInputCapture(int mode);
     void StopMacroRecording();
     void StartAudioDaemon();
     void StopAudioDaemon();
@@ -327,6 +329,7 @@ class CMainWnd : public ui::WindowImplBase,
     QPointer<ui::CMenuWnd> popupMenu_;
     QPointer<CSetWnd> settingsWnd_;
     QPointer<CAboutWnd> aboutWnd_;
+    QPointer<InputCaptureHost> inputHook_; ///< created at the first capture
     QWidget* noDeviceIndicator_ = nullptr;
     QList<QPointer<QWidget>> systemButtons_;
 

@@ -9,7 +9,7 @@ packages=(
   libhidapi-dev libjsoncpp-dev libcurl4-openssl-dev libudev-dev libasound2-dev libpulse-dev libfftw3-dev
   lintian appstream fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool libxcb1-dev
 )
 
 missing=()
