@@ -14,7 +14,7 @@ int CMainWnd::StartInputCapture(int mode)
         inputHook_ = new InputCaptureHost(
             [this](unsigned message, intptr_t wParam, intptr_t lParam) { OnHookMessage(message, wParam, lParam); },
             this);
-    return inputHook_->Start(mode);
+    return inputHook_->Start(mode, this);
 }
 
 void CMainWnd::InstallInputHook()

@@ -8,6 +8,7 @@
 
 #include "hook/HookMessages.h"
 #include "hook/InputCapture.h"
+#include "hook/X11GrabBackend.h"
 
 #include <QObject>
 
@@ -15,6 +16,7 @@
 #include <memory>
 
 class QSocketNotifier;
+class QWidget;
 
 namespace t47 {
 
@@ -25,8 +27,9 @@ public:
     explicit InputCaptureHost(Receiver receiver, QObject* parent = nullptr);
     ~InputCaptureHost() override;
 
-    /// 1 when capturing in `mode`; 0 when the keyboard could not be taken.
-    int Start(int mode);
+    /// 1 when capturing in `mode`; 0 when the keyboard could not be taken. `focusWindow` is the
+    /// window that has the focus (the grab is made on it, so that it keeps the focus).
+    int Start(int mode, const QWidget* focusWindow);
     int Stop();
     bool Capturing() const;
     /// False where only our own window's input can be captured.
@@ -38,6 +41,7 @@ private:
     Receiver receiver_;
     std::unique_ptr<hook::InputCapture> capture_;
     QSocketNotifier* notifier_ = nullptr;
+    hook::X11GrabBackend* x11_ = nullptr; ///< the backend, when it is the X server's grab
 };
 
 } // namespace t47

@@ -19,6 +19,10 @@ public:
     ~X11GrabBackend() override;
 
     bool Connected() const { return connection_ != nullptr; }
+    /// The window the grab is made on; 0 for the root window. Grabbing on the window that has the
+    /// input focus spares it the focus change a grab elsewhere would report (which would make the
+    /// program think it lost the focus, and end the capture the focus started).
+    void SetGrabWindow(uint32_t window) { grabWindow_ = window; }
 
     bool Grab(bool mouse) override;
     void Release() override;
@@ -29,6 +33,7 @@ public:
 private:
     xcb_connection_t* connection_ = nullptr;
     uint32_t root_ = 0;
+    uint32_t grabWindow_ = 0;
     bool keyboardGrabbed_ = false;
     bool pointerGrabbed_ = false;
 };

@@ -5,6 +5,7 @@
 #include "hook/InputCapture.h"
 #include "hook/MacroRecorder.h"
 #include "hook/X11GrabBackend.h"
+#include "XvfbServer.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -26,48 +27,8 @@
 namespace t47::hook {
 namespace {
 
-bool HaveProgram(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-/// An Xvfb of the test's own, found through -displayfd so that parallel runs never collide.
-class XvfbServer
-{
-public:
-    XvfbServer()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buffer[16] = {};
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 60000) > 0 && read(fds[0], buffer, sizeof buffer - 1) > 0)
-            display_ = ":" + std::string(buffer, std::strcspn(buffer, "\n"));
-        close(fds[0]);
-    }
-    ~XvfbServer()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& Display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
+using test::HaveProgram;
+using test::XvfbServer;
 
 /// Collects what a capture sends and records the macro messages.
 class RecordingTarget : public HookTarget
