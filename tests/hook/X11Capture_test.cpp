@@ -68,7 +68,12 @@ protected:
     {
         if (!server_ || server_->Display().empty())
             GTEST_SKIP() << "Xvfb or xdotool missing";
+        // A loaded machine may need a moment between the display's number and its first client.
         auto backend = std::make_unique<X11GrabBackend>(server_->Display().c_str());
+        for (int attempt = 0; attempt < 100 && !backend->Connected(); ++attempt) {
+            usleep(50000);
+            backend = std::make_unique<X11GrabBackend>(server_->Display().c_str());
+        }
         ASSERT_TRUE(backend->Connected());
         capture = std::make_unique<InputCapture>(std::move(backend));
     }
