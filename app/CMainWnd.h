@@ -35,6 +35,7 @@ class CKeySetControlUI;
 class CLightControlUI;
 class CMpDevicePowerUI;
 class CSetWnd;
+class InputCaptureHost;
 class Dispatcher;
 class HidBackend;
 class MessageBusHost;
@@ -308,6 +309,7 @@ class CMainWnd : public ui::WindowImplBase,
     void OnHookMessage(unsigned message, qintptr wParam, qintptr lParam);
     void InstallInputHook();
     void RemoveInputHook();
+    int StartInputCapture(int mode);
     void StopMacroRecording();
     void StartAudioDaemon();
     void StopAudioDaemon();
@@ -339,6 +341,7 @@ class CMainWnd : public ui::WindowImplBase,
     QPointer<ui::CMenuWnd> popupMenu_;
     QPointer<CSetWnd> settingsWnd_;
     QPointer<CAboutWnd> aboutWnd_;
+    QPointer<InputCaptureHost> inputHook_; ///< created at the first capture
     QWidget* noDeviceIndicator_ = nullptr;
     QList<QPointer<QWidget>> systemButtons_;
 

@@ -1,6 +1,6 @@
-// Routes of the main window whose work belongs to features still to come: the macro,
-// recoil and headset panels and the main window's commands on them, the input hook and the light
-// recorder. Each is already routed here by its control, menu item or message; it does nothing yet.
+// Routes of the main window whose work belongs to features still to come: the macro, recoil and
+// headset panels and the main window's commands on them. Each is already routed here by its control,
+// menu item or message; it does nothing yet.
 
 #include "app/CMainWnd.h"
 
@@ -49,11 +49,5 @@ void CMainWnd::OnHeadsetControl(ui::TNotifyUI&) {}
 void CMainWnd::OnVoiceChangerIndexed(int, ui::TNotifyUI&) {}
 /// "magic_enable_option".
 void CMainWnd::OnVoiceChangerControl(ui::TNotifyUI&) {}
-
-// --- input hook ----------------------------------------------------------------------------------------
-/// Captured keys and mouse buttons for the key edit and the macro editor.
-void CMainWnd::OnHookMessage(unsigned, qintptr, qintptr) {}
-void CMainWnd::InstallInputHook() {}
-void CMainWnd::RemoveInputHook() {}
 
 } // namespace t47

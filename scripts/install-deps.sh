@@ -10,7 +10,7 @@ packages=(
   lintian appstream fonts-noto-cjk
   libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool libxcb1-dev
   clang libclang-rt-14-dev
 )
 
