@@ -206,8 +206,13 @@ void CMainWnd::StepDeviceSelection(int step)
 
 void CMainWnd::UpdateNoDeviceIndicator()
 {
+    const bool anyLinked = AnyTabLinked();
     if (noDeviceIndicator_ != nullptr)
-        noDeviceIndicator_->setVisible(!AnyTabLinked());
+        noDeviceIndicator_->setVisible(!anyLinked);
+    // Without a device the status area has nothing to report: no power widget of a page left
+    // behind.
+    if (QWidget* power = FindControl(kPowerSwitch))
+        power->setVisible(anyLinked);
 }
 
 // --- DeviceHost ----------------------------------------------------------------------------------------

@@ -17,8 +17,6 @@ void CMainWnd::OnLightPresetColour(int, ui::TNotifyUI&) {}
 void CMainWnd::OnAudioPresetColour(int, ui::TNotifyUI&) {}
 /// "default_btn": factory settings after confirmation.
 void CMainWnd::OnRestoreFactorySettings(ui::TNotifyUI&) {}
-/// "reset_repeat_btn": the keyboard's key-repeat settings.
-void CMainWnd::OnResetKeyRepeat(ui::TNotifyUI&) {}
 /// "device_import_btn": a profile file through the open dialog.
 void CMainWnd::OnProfileImport(ui::TNotifyUI&) {}
 /// "device_export_btn": the selected profile through the save dialog.

@@ -1,11 +1,14 @@
 #include "app/CSkinFrame.h"
 
 #include "app/SkinFile.h"
+#include "ui/CResourceManager.h"
 #include "ui/NotifyTypes.h"
 #include "ui/SkinColor.h"
 #include "ui/SkinPaths.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QStyle>
 #include <QIcon>
 #include <QStackedWidget>
 
@@ -21,6 +24,9 @@ constexpr QLatin1String kCustomButton{"skin_Custom"};
 constexpr QLatin1String kPages{"skin_tab"};
 constexpr char kUserDataProperty[] = "userdata";
 constexpr char kColourProperty[] = "bkcolor";
+constexpr char kPngFilterKey[] = "skin_filter_png";
+constexpr char kAllFilesFilterKey[] = "skin_filter_all";
+constexpr char kCustomTitleKey[] = "skin_custom_title";
 constexpr int kImagePage = 0;
 constexpr int kColourPage = 1;
 
@@ -130,9 +136,15 @@ void CSkinFrame::OnCustom()
 {
     // The dialog outlives the pop-up (which closes as the dialog takes the focus); the choice
     // goes to the observer, not to this frame.
-    auto* dialog =
-        new QFileDialog(nullptr, QString(), QString(), QStringLiteral("(*.png) (*.png);;(*.*) (*)"));
+    const ui::CResourceManager& texts = ui::CResourceManager::Instance();
+    const QString filter = texts.GetText(QLatin1String(kPngFilterKey)) + QStringLiteral(" (*.png);;") +
+                           texts.GetText(QLatin1String(kAllFilesFilterKey)) + QStringLiteral(" (*)");
+    auto* dialog = new QFileDialog(nullptr, texts.GetText(QLatin1String(kCustomTitleKey)), QString(), filter);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The desktop's own dialog where the platform offers one; Qt's own otherwise, in the look of
+    // the desktop rather than the program's dark skin, whose lists it cannot draw readably.
+    dialog->setStyleSheet(QStringLiteral("*{}"));
+    dialog->setPalette(QApplication::style()->standardPalette());
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setDefaultSuffix(QStringLiteral("png"));
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, &CSkinFrame::ChooseCustomPicture);

@@ -18,8 +18,9 @@ struct ProgramOptions
 /// The options of `arguments` (without the program's name).
 ProgramOptions ParseProgramOptions(const QStringList& arguments);
 
-inline constexpr char kUsage[] = "usage: t47 [--demo] [--list]\n"
+inline constexpr char kUsage[] = "usage: t47 [--demo] [--list] [--help]\n"
                                  "  --demo  add the simulated keyboard, mouse, mouse pad and headset\n"
-                                 "  --list  print the HID collections found and end\n";
+                                 "  --list  print the HID collections found and end\n"
+                                 "  --help  print this text and end\n";
 
 } // namespace t47

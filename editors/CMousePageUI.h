@@ -48,7 +48,10 @@ class CMousePageUI : public DevicePageWith<MousePageView>
     void ShowLightSetting(const LightSetting& setting) override { lightSetting_ = setting; }
     void ShowKeySummary(const std::vector<KeyAssignmentEntry>& keys) override;
     void ShowKeyPanel(const std::optional<KeyAssignment>& assignment) override;
+    /// The tip ("click a button on the picture") belongs to the key page: it goes from every
+    /// other page and stays on that one.
     void HideDeviceTip() override;
+    void ShowFunctionPages(int functionPage, int keyFunctionPage) override;
     int SettingsPageCount() const override;
     void ShowSettingsTab(int page, int option) override;
 
@@ -86,6 +89,11 @@ class CMousePageUI : public DevicePageWith<MousePageView>
     QList<QWidget*> PicturePanels() const override;
 
   private:
+    /// Shows the tip on the key page only; its room stays when hidden, so the picture above it
+    /// does not move between the pages.
+    void ShowTipForPage();
+    bool keyPageShown_ = false;
+    std::vector<KeyAssignmentEntry> keySummary_;
     ui::CDeviceKeyButtonUI* LogoButton() const;
     QAbstractButton* StageCheck(int stage) const;
     QSlider* StageSlider(int stage) const;

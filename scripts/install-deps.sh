@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-tools-dev libqt6opengl6-dev libxkbcommon-dev qt6-svg-dev qt6-qpa-plugins
-  libgl-dev fonts-dejavu-core
+  libgl-dev fonts-dejavu-core fonts-wqy-microhei
   libhidapi-dev libjsoncpp-dev libcurl4-openssl-dev libudev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
