@@ -123,6 +123,8 @@ void CDeviceKeyButtonUI::DrawLight(QPainter& painter) const
         painter.setBrush(QColor(kLedSocketFill));
         painter.drawEllipse(QRectF(rect()).adjusted(kLedSocketInset, kLedSocketInset, -kLedSocketInset,
                                                     -kLedSocketInset));
+        if (LegibleLedColour(m_lightColor).value() == 0)
+            return; // dark: the socket alone
     }
     // Tint the picture: keep its shape (alpha), take the light's colour.
     const qreal ratio = devicePixelRatioF();

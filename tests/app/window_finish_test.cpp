@@ -258,12 +258,18 @@ TEST_F(WindowFinish, ControlsWithoutAFunctionAreNotShown)
         EXPECT_FALSE(window->AboutWindow()->FindControl(QLatin1String(name))->isVisibleTo(window->AboutWindow())) << name;
 }
 
-TEST_F(WindowFinish, WithoutADeviceTheStatusAreaIsEmpty)
+TEST_F(WindowFinish, WithoutADeviceTheStatusAreaAndTheDeviceArrowsAreEmpty)
 {
     ASSERT_TRUE(NoDeviceShown());
     EXPECT_FALSE(Find("device_power_switch")->isVisibleTo(window.get())) << "no power widget left behind";
+    EXPECT_FALSE(Find("device_select_next")->isVisibleTo(window.get())) << "no device to step to";
     ASSERT_NO_FATAL_FAILURE(Use(kKeyboardRow));
     EXPECT_TRUE(Find("device_power_switch")->isVisibleTo(window.get()));
+    EXPECT_FALSE(Find("device_select_prev")->isVisibleTo(window.get())) << "one device: nowhere to step";
+    ASSERT_NO_FATAL_FAILURE(Use(kMouseRow));
+    EXPECT_TRUE(Find("device_select_prev")->isVisibleTo(window.get()));
+    EXPECT_TRUE(Find("device_select_next")->isVisibleTo(window.get()));
+    mouse->UnplugAll();
     keyboard->UnplugAll();
     ASSERT_TRUE(Pump([this] { return NoDeviceShown(); }));
     EXPECT_FALSE(Find("device_power_switch")->isVisibleTo(window.get()));

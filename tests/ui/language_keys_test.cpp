@@ -36,7 +36,7 @@ QStringList ShippedLanguageFiles()
 QSet<QString> KeysOf(const QString& languageFile)
 {
     QSet<QString> keys;
-    static const QRegularExpression text(QStringLiteral(R"(<Text id="([^"]+)")"));
+    static const QRegularExpression text(QString::fromLatin1(R"re(<Text id="([^"]+)")re"));
     for (const auto& match : text.globalMatch(ReadAll(kSource + QStringLiteral("/data/skin/") + languageFile)))
         keys.insert(match.captured(1));
     return keys;
@@ -48,9 +48,8 @@ using Uses = QMap<QString, QString>;
 /// Texts, tool tips, place-holders and titles of every layout and menu of the skin.
 Uses LayoutKeys(const QStringList& languageFiles)
 {
-    static const QRegularExpression property(QStringLiteral(
-        R"(<property name="(?:text|toolTip|placeholderText|title|windowTitle)"[^>]*>\s*<string[^>]*>([^<]+)</string>)"));
-    static const QRegularExpression attribute(QStringLiteral(R"(\btext="([^"]+)")"));
+    static const QRegularExpression property(QString::fromLatin1(R"re(<property name="(?:text|toolTip|placeholderText|title|windowTitle)"[^>]*>\s*<string[^>]*>([^<]+)</string>)re"));
+    static const QRegularExpression attribute(QString::fromLatin1(R"re(\btext="([^"]+)")re"));
     Uses uses;
     QDirIterator files(kSource + QStringLiteral("/data/skin"), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -70,9 +69,9 @@ Uses LayoutKeys(const QStringList& languageFiles)
 /// and tool-tip keys by their form (so that a key no file knows is caught as well).
 Uses CodeKeys(const QSet<QString>& anyLanguage)
 {
-    static const QRegularExpression literal(QStringLiteral(R"("((?:[^"\\\n]|\\.)+)")"));
-    static const QRegularExpression keyForm(QStringLiteral(R"(^(message_[a-z0-9_]+|tip_[a-z0-9_]+)$)"));
-    static const QRegularExpression lineComment(QStringLiteral(R"(^\s*//.*$)"), QRegularExpression::MultilineOption);
+    static const QRegularExpression literal(QString::fromLatin1(R"re("((?:[^"\\\n]|\\.)+)")re"));
+    static const QRegularExpression keyForm(QString::fromLatin1(R"re(^(message_[a-z0-9_]+|tip_[a-z0-9_]+)$)re"));
+    static const QRegularExpression lineComment(QString::fromLatin1(R"re(^\s*//.*$)re"), QRegularExpression::MultilineOption);
     Uses uses;
     for (const char* folder : {"app", "editors", "devices", "ui", "profiles"}) {
         QDirIterator files(kSource + QLatin1Char('/') + QLatin1String(folder), {"*.cpp", "*.h"}, QDir::Files);
@@ -103,7 +102,7 @@ TEST(LanguageKeys, EveryKeyTheLayoutsAndTheCodeUseIsInEveryShippedLanguageFile)
     const Uses layoutKeys = LayoutKeys(languageFiles);
     const Uses codeKeys = CodeKeys(anyLanguage);
     ASSERT_GT(layoutKeys.size(), 50) << "the layouts were found";
-    ASSERT_TRUE(codeKeys.contains(QStringLiteral("message_text_22"))) << "the code was scanned";
+    ASSERT_TRUE(codeKeys.contains(QStringLiteral("message_text_5"))) << "the code was scanned";
     for (const QString& file : languageFiles) {
         for (const Uses* uses : {&layoutKeys, &codeKeys})
             for (auto use = uses->begin(); use != uses->end(); ++use)

@@ -22,19 +22,20 @@ trap cleanup EXIT
 export DISPLAY="$display"
 sleep 1
 
-# start LANG: one run per language, each with a fresh home
+# start LANG [ARGS...]: one run of the program with a fresh home folder
 start() {
+  local lang="$1"; shift
   [ -n "$program" ] && { kill "$program"; wait "$program" 2>/dev/null || true; }
   rm -rf "$work/home"; mkdir -p "$work/home/run"; chmod 700 "$work/home/run"
-  env -i PATH="$PATH" HOME="$work/home" DISPLAY="$display" LANG="$1" XDG_RUNTIME_DIR="$work/home/run" \
-    QT_QPA_PLATFORM=xcb "$build/bin/t47" --demo >"$work/t47.log" 2>&1 &
+  env -i PATH="$PATH" HOME="$work/home" DISPLAY="$display" LANG="$lang" XDG_RUNTIME_DIR="$work/home/run" \
+    QT_QPA_PLATFORM=xcb "$build/bin/t47" "$@" >"$work/t47.log" 2>&1 &
   program=$!
   for _ in $(seq 50); do
     main=$(xdotool search --onlyvisible --name '^T-47 Mechanical keyboard$' 2>/dev/null | head -1 || true)
     [ -n "$main" ] && break
     sleep 0.2
   done
-  sleep 3 # the devices arrive and are read
+  sleep 5 # the devices arrive and are read; the mouse wakes behind its receiver
   eval "$(xdotool getwindowgeometry --shell "$main")"
   left=$X; top=$Y
 }
@@ -49,21 +50,35 @@ grab_named() {
 }
 
 # Positions in the main window (1000 x 640): device tabs, sub-tabs, title-bar buttons.
-tab_mouse=(232 28); tab_keyboard=(300 28); tab_pad=(368 28); tab_headset=(438 28)
-sub_1=(42 86); sub_2=(102 86); sub_3=(168 86); sub_4=(240 86)
-skin_button=(796 28); settings_button=(834 28)
+tab_mouse=(335 28); tab_keyboard=(401 28); tab_pad=(467 28); tab_headset=(533 28)
+sub_1=(55 87); sub_2=(123 87); sub_3=(189 87); sub_4=(265 87)
+skin_button=(823 28); settings_button=(859 28); menu_button=(900 28)
 
-start en_GB.UTF-8
+start en_GB.UTF-8 --demo
 click "${tab_keyboard[@]}"; click "${sub_1[@]}" 1.5; grab_main main_window_keyboard.png
 click "${sub_4[@]}"; grab_main main_window_keyboard_settings.png
 click "${tab_mouse[@]}"; click "${sub_2[@]}" 1.5; grab_main main_window_mouse.png
+click 273 133; grab_main main_window_mouse_buttons.png; click 100 133
 click "${sub_4[@]}"; grab_main main_window_mouse_settings.png
 click "${tab_pad[@]}" 1.5; grab_main main_window_mousepad.png
 click "${tab_headset[@]}" 1.5; grab_main main_window_headset.png
 click "${settings_button[@]}" 1.5; grab_named settings_window.png '^SetWnd$'
-xdotool key Escape; sleep 0.5
-click "${skin_button[@]}" 1; grab_named skin_window.png '^skinframe$'
+xdotool key Escape; sleep 0.8
+click "${menu_button[@]}" 0.8; xdotool key Down Down Return; sleep 1.2; grab_named about_window.png '^  $'
+xdotool key Escape; sleep 0.8
+click "${skin_button[@]}" 1
+frame=$(xdotool search --onlyvisible --name '^skinframe$' | tail -1)
+eval "$(xdotool getwindowgeometry --shell "$frame" | sed 's/^/F/')"
+xdotool mousemove $((FX + 135)) $((FY + 22)) click 1; sleep 0.5   # its "Colours" page
+xdotool mousemove $((FX + 193)) $((FY + 75)) click 1; sleep 0.8   # the teal colour
+grab_named skin_window.png '^skinframe$'
+click 300 560 1   # the chooser closes as the window takes the focus
+grab_main main_window_colour_skin.png
 
-start zh_CN.UTF-8
-click "${tab_keyboard[@]}"; click "${sub_1[@]}" 1.5; grab_main main_window_keyboard_cn.png
+start zh_CN.UTF-8 --demo
+# The Chinese labels are narrower: the tabs sit further left.
+click 297 28; click 41 87 1.5; grab_main main_window_keyboard_cn.png
+
+start en_GB.UTF-8
+grab_main main_window_no_device.png
 echo "screenshots in $out"
