@@ -77,6 +77,17 @@ void CDeviceProfileUI::PolishControls()
     for (const char* name : kCommandsNotBuilt)
         if (QWidget* control = ui::CPaintManagerUI::FindSubControlByName(this, QLatin1String(name)))
             control->hide();
+    // A click on the selected function tab keeps it selected (a checkable button would drop its
+    // mark); which tab is selected is the list's business (ShowTabs).
+    for (size_t tab = 0; tab < ProfileList::kTabButtons.size(); ++tab) {
+        if (QAbstractButton* button = TabButton(tab))
+            connect(button, &QAbstractButton::clicked, this, [button](bool checked) {
+                if (checked)
+                    return;
+                const QSignalBlocker quiet(button);
+                button->setChecked(true);
+            });
+    }
     // Enter in the name field renames, as the button beside it does.
     auto* rename = qobject_cast<QAbstractButton*>(
         ui::CPaintManagerUI::FindSubControlByName(this, QLatin1String(kRenameButtonName)));
