@@ -74,6 +74,12 @@ xdotool mousemove $((FX + 193)) $((FY + 75)) click 1; sleep 0.8   # the teal col
 grab_named skin_window.png '^skinframe$'
 click 300 560 1   # the chooser closes as the window takes the focus
 grab_main main_window_colour_skin.png
+click "${skin_button[@]}" 1
+frame=$(xdotool search --onlyvisible --name '^skinframe$' | tail -1)
+eval "$(xdotool getwindowgeometry --shell "$frame" | sed 's/^/F/')"
+xdotool mousemove $((FX + 260)) $((FY + 222)) click 1; sleep 2   # "Custom…"
+grab_named custom_picture_dialog.png '^Choose a background picture$'
+xdotool key Escape; sleep 0.5
 
 start zh_CN.UTF-8 --demo
 # The Chinese labels are narrower: the tabs sit further left.
