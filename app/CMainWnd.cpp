@@ -173,7 +173,10 @@ void CMainWnd::OnWindowInit()
         return;
     // Outside programs reach the window over the bus; there is no message filter to open.
     BroadcastLightControl(kLightControlOn);
-    ApplyLanguage(language_.StartIndex(DesktopMessagesLocale()));
+    const int startLanguage = language_.StartIndex(DesktopMessagesLocale());
+    // A saved language whose file went missing: the user is told, and the first language serves.
+    if (!ApplyLanguage(startLanguage) && startLanguage != 0)
+        ApplyLanguage(0);
     supportedInterfaces_.clear();
     for (const SupportedRow& row : kSupportedDevices)
         supportedInterfaces_.push_back(row.ToEntry());
