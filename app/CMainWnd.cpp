@@ -4,8 +4,10 @@
 #include "app/CAboutWnd.h"
 #include "app/CSetWnd.h"
 #include "app/CSkinFrame.h"
+#include "app/LightRecorderHost.h"
 #include "app/MainWndMessages.h"
 #include "app/MessageBus.h"
+#include "app/UpdateRowsOfDevices.h"
 #include "app/WindowPlacement.h"
 #include "profiles/AppFolders.h"
 #include "transport/DebugLog.h"
@@ -95,6 +97,8 @@ CMainWnd::CMainWnd(const MainWndServices& services)
     : WindowImplBase(nullptr, Qt::Window), backend_(services.backend), dispatcher_(services.dispatcher),
       bus_(services.bus), audioLibrary_(services.audioLibrary), connector_(slots_, *this),
       syncEngine_(deviceLists_), recorderRelay_(deviceLists_),
+      recorder_(std::make_unique<LightRecorderHost>(bus_, dispatcher_, services.recorderProgram,
+                                                    services.recorderArguments)),
       game_(dispatcher_, [this] { return GetCurrentDevice(); }),
       language_(LanguageSettings::FromDefaultData())
 {
@@ -382,6 +386,7 @@ void CMainWnd::OpenSettings(bool centred)
     if (settingsWnd_)
         return;
     auto* window = new CSetWnd(this, language_.CurrentIndex());
+    window->SetUpdateRows(UpdateRowsOfDevices(*this));
     if (!window->Create()) {
         delete window;
         return;

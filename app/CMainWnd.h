@@ -27,9 +27,11 @@
 namespace t47 {
 
 class AudioConfigLibrary;
+class LightRecorderHost;
 class CAboutWnd;
 class CDeviceOptionUI;
 class CDeviceProfileUI;
+class CKeySetControlUI;
 class CMpDevicePowerUI;
 class CSetWnd;
 class Dispatcher;
@@ -49,6 +51,8 @@ struct MainWndServices
     Dispatcher& dispatcher;                     ///< UI-thread calls and the timers of the window and the tabs
     MessageBusHost* bus = nullptr;              ///< outside programs and a second start; nullptr: none
     AudioConfigLibrary* audioLibrary = nullptr; ///< the headset's audio chip library; nullptr: none
+    QString recorderProgram{};                  ///< the light recorder; empty: none is started
+    QStringList recorderArguments{};
 };
 
 /// One device kind's page, tab and power widget as the window placed them.
@@ -257,8 +261,21 @@ class CMainWnd : public ui::WindowImplBase,
     std::vector<CBrevantoUSBDevice*> DevicesOfKinds(std::initializer_list<int> kinds) const;
     template <class Device> Device* CurrentAs() const { return dynamic_cast<Device*>(GetCurrentDevice()); }
 
-    // slots that later features fill (CMainWndLaterSlots.cpp)
+    // the key panel and the key picture (CMainWndKeyPanel.cpp)
     void OnKeyPictureClicked(int key, ui::TNotifyUI& msg);
+    void OnKeyPanelCommand(ui::TNotifyUI& msg);
+    void OnKeyPanelIndexed(int index, ui::TNotifyUI& msg);
+    void OnKeyPanelControl(ui::TNotifyUI& msg);
+    void OnKeyCaptureNotify(ui::TNotifyUI& msg);
+    /// A key captured outside the panel (scan code and extended flag): shown and stored.
+    void OnCapturedScanCode(int scanCode, bool extended);
+    CKeySetControlUI* CurrentKeyPanel() const;
+    /// Stores what the key panel shows for the device's selected key and writes the key table.
+    void SaveKeyAssignment();
+
+    // slots that later features fill (CMainWndLaterSlots.cpp)
+    /// "key_"N while the page shows lighting: key N for per-key lighting.
+    void SelectKeyForLighting(int key, ui::TNotifyUI& msg);
     void OnLightPresetColour(int index, ui::TNotifyUI& msg);
     void OnAudioPresetColour(int index, ui::TNotifyUI& msg);
     void OnRestoreFactorySettings(ui::TNotifyUI& msg);
@@ -266,7 +283,6 @@ class CMainWnd : public ui::WindowImplBase,
     void OnProfileImport(ui::TNotifyUI& msg);
     void OnProfileExport(ui::TNotifyUI& msg);
     void OnProfileReset(ui::TNotifyUI& msg);
-    void OnKeyPanelCommand(ui::TNotifyUI& msg);
     void OnMacroCommand(ui::TNotifyUI& msg);
     void OnMacroInsertMove(ui::TNotifyUI& msg);
     void OnRecoilCommand(ui::TNotifyUI& msg);
@@ -279,8 +295,6 @@ class CMainWnd : public ui::WindowImplBase,
     void OnVoiceChangerControl(ui::TNotifyUI& msg);
     void OnEqualiserIndexed(int index, ui::TNotifyUI& msg);
     void OnHeadsetControl(ui::TNotifyUI& msg);
-    void OnKeyPanelIndexed(int index, ui::TNotifyUI& msg);
-    void OnKeyPanelControl(ui::TNotifyUI& msg);
     void OnMacroEditorControl(ui::TNotifyUI& msg);
     void OnLightSelectionDone(ui::TNotifyUI& msg);
     void OnMacroMenuCommand(const ui::MenuCmd& command);
@@ -293,6 +307,7 @@ class CMainWnd : public ui::WindowImplBase,
     void StartLightRecorder();
     void HandWindowToRecorder();
     void StopLightRecorder();
+    void ShowRecorderStartFailed();
 
     HidBackend& backend_;
     Dispatcher& dispatcher_;
@@ -304,6 +319,7 @@ class CMainWnd : public ui::WindowImplBase,
     DeviceRegistry deviceLists_; ///< what the lighting workers walk
     SyncLightEngine syncEngine_;
     RecorderAudioRelay recorderRelay_;
+    std::unique_ptr<LightRecorderHost> recorder_;
     GameLighting game_;
     LanguageSettings language_;
     std::unique_ptr<CaptureThread> capture_;

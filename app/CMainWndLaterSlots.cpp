@@ -1,4 +1,4 @@
-// Routes of the main window whose work belongs to features still to come: the key, lighting, macro,
+// Routes of the main window whose work belongs to features still to come: the lighting, macro,
 // recoil and headset panels and the main window's commands on them, the input hook and the light
 // recorder. Each is already routed here by its control, menu item or message; it does nothing yet.
 
@@ -9,8 +9,8 @@
 namespace t47 {
 
 // --- commands of the main window on the current device --------------------------------------------
-/// "key_"N: open key N in the key panel, or pick it for per-key lighting.
-void CMainWnd::OnKeyPictureClicked(int, ui::TNotifyUI&) {}
+/// "key_"N while the page shows lighting: key N for per-key lighting.
+void CMainWnd::SelectKeyForLighting(int, ui::TNotifyUI&) {}
 /// "color_option_"N: preset colour N of the lighting panel.
 void CMainWnd::OnLightPresetColour(int, ui::TNotifyUI&) {}
 /// "audiocolor_option_"N: preset colour N of the audio-light panel.
@@ -23,14 +23,6 @@ void CMainWnd::OnProfileImport(ui::TNotifyUI&) {}
 void CMainWnd::OnProfileExport(ui::TNotifyUI&) {}
 /// "device_reset_btn": the current profile after confirmation.
 void CMainWnd::OnProfileReset(ui::TNotifyUI&) {}
-
-// --- key panel ----------------------------------------------------------------------------------------
-/// "key_butt_keysave", "key_butt_keydefalut", "key_butt_keycancel", "key_butt_prosave".
-void CMainWnd::OnKeyPanelCommand(ui::TNotifyUI&) {}
-/// "key_ComBox_check_"N: assignment category N.
-void CMainWnd::OnKeyPanelIndexed(int, ui::TNotifyUI&) {}
-/// The key panel's combos and edits: apply the assignment being edited.
-void CMainWnd::OnKeyPanelControl(ui::TNotifyUI&) {}
 
 // --- macro editor -----------------------------------------------------------------------------------
 /// "macro_btn_…": recording, names, saving, import and export, moving and deleting events.
@@ -77,14 +69,5 @@ void CMainWnd::OnVoiceChangerControl(ui::TNotifyUI&) {}
 void CMainWnd::OnHookMessage(unsigned, qintptr, qintptr) {}
 void CMainWnd::InstallInputHook() {}
 void CMainWnd::RemoveInputHook() {}
-
-// --- light recorder -------------------------------------------------------------------------------------
-/// The recorder's watchdog worker.
-void CMainWnd::StartAudioDaemon() {}
-void CMainWnd::StopAudioDaemon() {}
-/// Starts the recorder program, hands it the window, and ends it.
-void CMainWnd::StartLightRecorder() {}
-void CMainWnd::HandWindowToRecorder() {}
-void CMainWnd::StopLightRecorder() {}
 
 } // namespace t47

@@ -232,6 +232,10 @@ struct MainWndRoutes
         {QLatin1String("mouse_device_key_light"), &CMainWnd::OnLightSelectionDone},
     };
 
+    static constexpr NameRoute kKeyCaptureNames[] = {
+        {QLatin1String("keyset_keyboard_text_edit"), &CMainWnd::OnKeyCaptureNotify},
+    };
+
     static constexpr FunctionTab kFunctionTabs[] = {
         {QLatin1String("deng_Op_tab"), 1},       {QLatin1String("key_Op_tab"), 2},
         {QLatin1String("macro_Op_tab"), 3},      {QLatin1String("system_Op_tab"), 4},
@@ -248,6 +252,7 @@ struct MainWndRoutes
         {ui::notify::kKillFocus, kKillFocusNames, kKillFocusPrefixes},
         {ui::notify::kColorChanged, kColorChangedNames, {}},
         {ui::notify::kClickSelectEnd, kSelectEndNames, {}},
+        {ui::notify::kKeyCapture, kKeyCaptureNames, {}},
     };
     // clang-format on
 

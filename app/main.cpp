@@ -24,6 +24,8 @@
 #include "ui/SkinStyle.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSystemTrayIcon>
 
 #include <cstdio>
@@ -101,7 +103,11 @@ int RunWindow(QApplication& app, Backends& backends, bool hidden)
     t47::RegisterEditorControls();
 
     t47::ui::QtDispatcher dispatcher;
-    t47::CMainWnd window({backends.backend, dispatcher, &bus, backends.audio.get()});
+    // The light recorder is built beside the program; without it there is no audio lighting.
+    const QString recorder =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("t47-recorder"));
+    t47::CMainWnd window({backends.backend, dispatcher, &bus, backends.audio.get(),
+                          QFileInfo(recorder).isExecutable() ? recorder : QString(), {}});
     if (!window.Create()) {
         std::fprintf(stderr, "t47: the main window's layout is missing\n");
         return 0;

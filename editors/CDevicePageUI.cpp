@@ -2,6 +2,7 @@
 
 #include "editors/CDeviceOptionUI.h"
 #include "editors/CDeviceProfileUI.h"
+#include "editors/CKeySetControlUI.h"
 #include "editors/CMpDevicePowerUI.h"
 #include "profiles/AppFolders.h"
 #include "ui/CDeviceKeyButtonUI.h"
@@ -97,6 +98,19 @@ bool CDevicePageUI::BindProfileBar()
     bar->SelectTab(1);
     device_->SetProfileName(bar->GetCurrentProfileUUID());
     return true;
+}
+
+CKeySetControlUI* CDevicePageUI::KeyPanel() const
+{
+    if (auto* panel = qobject_cast<CKeySetControlUI*>(Find(QLatin1String(kKeyPanelName))))
+        return panel;
+    return findChild<CKeySetControlUI*>();
+}
+
+QString CDevicePageUI::KeyButtonText(int key) const
+{
+    const ui::CDeviceKeyButtonUI* button = PictureButton(QStringLiteral("key_%1").arg(key));
+    return button != nullptr ? ui::GetControlText(button) : QString();
 }
 
 // --- picture ---------------------------------------------------------------------------------

@@ -24,6 +24,7 @@ class CDeviceKeyButtonUI;
 
 class CDeviceOptionUI;
 class CDeviceProfileUI;
+class CKeySetControlUI;
 class CMpDevicePowerUI;
 
 class CDevicePageUI : public QWidget
@@ -34,6 +35,7 @@ class CDevicePageUI : public QWidget
     static constexpr char kFunctionSwitchName[] = "device_function_switch";
     static constexpr char kKeyFunctionSwitchName[] = "device_key_function_switch";
     static constexpr char kProfileBarName[] = "DeviceProfileItem";
+    static constexpr char kKeyPanelName[] = "KeySetControlItem";
     /// Controls of a page layout whose text is not a language key (key names, rates, numbers)
     /// carry it in this property; ApplyPlainTexts shows it as it is.
     static constexpr char kPlainTextProperty[] = "plaintext";
@@ -65,6 +67,11 @@ class CDevicePageUI : public QWidget
     /// Gives the profile bar the device's kind and folders, loads the list, selects tab 1 and has
     /// the device take the selected profile. Once per page; false without a bar or a device.
     bool BindProfileBar();
+
+    /// The key assignment panel of the page, nullptr when the layout has none.
+    CKeySetControlUI* KeyPanel() const;
+    /// The text a key button shows on the picture ("key_N"); empty without that button.
+    QString KeyButtonText(int key) const;
 
     /// The picture panel the tab repaints (the first one the page has).
     QWidget* PicturePanel() const;

@@ -2,6 +2,8 @@
 
 #include "devices/CBrevantoKeyboardDevice.h"
 #include "editors/CDeviceProfileUI.h"
+#include "editors/CKeySetControlUI.h"
+#include "editors/KeyFunctionNames.h"
 #include "editors/PageControls.h"
 #include "ui/CDeviceKeyButtonUI.h"
 #include "ui/CResourceManager.h"
@@ -34,6 +36,10 @@ constexpr char kRepeatTestBox[] = "repeat_input_richedit";
 
 CKeyboardPageUI::CKeyboardPageUI(QWidget* parent) : DevicePageWith<KeyboardPageView>(parent)
 {
+    connect(&ui::CResourceManager::Instance(), &ui::CResourceManager::textReloaded, this, [this] {
+        const std::vector<KeyAssignmentEntry> keys = keyTips_;
+        ShowKeyTips(keys);
+    });
     // The delay label is composed from a translated text and a number: a language switch composes
     // it anew.
     connect(&ui::CResourceManager::Instance(), &ui::CResourceManager::textReloaded, this,
@@ -54,14 +60,55 @@ void CKeyboardPageUI::SetDevice(std::unique_ptr<CBrevantoUSBDevice> device)
     DevicePageWith<KeyboardPageView>::SetDevice(std::move(device));
     if (auto* keyboard = dynamic_cast<CBrevantoKeyboardDevice*>(Device()))
         keyboard->SetKeyboardPage(this);
+    // The key panel waits until a key of the picture is chosen.
+    if (CKeySetControlUI* panel = KeyPanel()) {
+        panel->SetKeyDeviceKind(PageKind());
+        panel->ShowPanel(false);
+    }
+}
+
+void CKeyboardPageUI::ShowNameLists(const KeyboardNameLists& lists)
+{
+    nameLists_ = lists;
+    if (CKeySetControlUI* panel = KeyPanel())
+        panel->SetMacroNames(lists.macroNames);
 }
 
 void CKeyboardPageUI::ShowKeyTips(const std::vector<KeyAssignmentEntry>& keys)
 {
+    keyTips_ = keys;
+    const assign::Translate translate = [](std::string_view id) {
+        return ui::CResourceManager::Instance()
+            .GetText(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())))
+            .toStdString();
+    };
     for (size_t key = 0; key < keys.size(); ++key) {
-        if (ui::CDeviceKeyButtonUI* button = PictureButton(Numbered("key_", static_cast<int>(key))))
-            ui::SetStyleState(button, kRemappedState, keys[key].current != keys[key].defaults);
+        ui::CDeviceKeyButtonUI* button = PictureButton(Numbered("key_", static_cast<int>(key)));
+        if (button == nullptr)
+            continue;
+        const bool remapped = !assign::SameFunction(keys[key].current, keys[key].defaults);
+        ui::SetStyleState(button, kRemappedState, remapped);
+        const std::optional<std::string> text =
+            assign::DescribeFunction(assign::CodeOf(keys[key].current), nameLists_.macroNames, translate);
+        if (text)
+            button->setToolTip(QString::fromStdString(*text));
     }
+    // A new key list (another profile, a reset) replaces what the open key panel shows.
+    CKeySetControlUI* panel = KeyPanel();
+    const int key = Device() != nullptr ? Device()->CurrentKey() : -1;
+    if (panel != nullptr && panel->PanelShown() && key >= 0 && static_cast<size_t>(key) < keys.size())
+        panel->SetKeyAssignment(keys[static_cast<size_t>(key)].current,
+                                keys[static_cast<size_t>(key)].defaults);
+}
+
+void CKeyboardPageUI::ShowKeyAssignment(const KeyAssignmentEntry& entry)
+{
+    keyAssignment_ = entry;
+    CKeySetControlUI* panel = KeyPanel();
+    if (panel == nullptr)
+        return;
+    panel->SetEditedKeyName(KeyButtonText(entry.defaults.keyIndex));
+    panel->SetKeyAssignment(entry.current, entry.defaults);
 }
 
 void CKeyboardPageUI::ShowProfileName()

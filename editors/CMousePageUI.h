@@ -93,7 +93,6 @@ class CMousePageUI : public DevicePageWith<MousePageView>
     /// does not move between the pages.
     void ShowTipForPage();
     bool keyPageShown_ = false;
-    std::vector<KeyAssignmentEntry> keySummary_;
     ui::CDeviceKeyButtonUI* LogoButton() const;
     QAbstractButton* StageCheck(int stage) const;
     QSlider* StageSlider(int stage) const;
@@ -104,6 +103,7 @@ class CMousePageUI : public DevicePageWith<MousePageView>
     std::optional<MousePanelSetup> setup_;
     LightSetting lightSetting_;
     std::optional<KeyAssignment> keyAssignment_;
+    std::vector<KeyAssignmentEntry> summaryKeys_; ///< worded again when the language changes
 };
 
 } // namespace t47

@@ -9,6 +9,7 @@
 //   CBrevantoMouseDevice     BrevantoMouseDevice      (the mouse's page)
 //   CBrevantoMousePadDevice  BrevantoMousePadDevice   (the mouse pad's page)
 //   CBrevantoHS6533Device    BrevantoHS6533Device     (the headset's page)
+//   CKeySetControlUI         KeySetControl            (the key assignment panel)
 //
 // A page created from a layout has no device yet; BuildDevicePage gives it one.
 

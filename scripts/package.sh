@@ -5,7 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
-cmake --build "$build" -j "$(nproc)" --target t47 t47-send t47_packaging_files
+cmake --build "$build" -j "$(nproc)" --target t47 t47-send t47-recorder t47_packaging_files
 out="$build/package"
 rm -rf "$out" && mkdir -p "$out"
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null)
@@ -17,6 +17,7 @@ dpkg -x "$deb" "$scratch"
 required=(
   usr/bin/t47
   usr/bin/t47-send
+  usr/bin/t47-recorder
   usr/share/t47/skin/res.xml
   usr/share/t47/DefaultData
   usr/lib/udev/rules.d/70-t47-devices.rules
@@ -33,7 +34,7 @@ for path in "${required[@]}"; do
   fi
 done
 # Nothing of the build tree (tests, benchmarks, developer tools) belongs in the package.
-unexpected="$(cd "$scratch" && find usr/bin -type f | grep -v -x -e usr/bin/t47 -e usr/bin/t47-send || true)"
+unexpected="$(cd "$scratch" && find usr/bin -type f | grep -v -x -e usr/bin/t47 -e usr/bin/t47-send -e usr/bin/t47-recorder || true)"
 if [ -n "$unexpected" ]; then
   echo "unexpected programs in the package: $unexpected" >&2
   exit 1

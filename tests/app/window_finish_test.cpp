@@ -247,9 +247,7 @@ TEST_F(WindowFinish, ControlsWithoutAFunctionAreNotShown)
 
     window->OpenSettings(true);
     ASSERT_NE(window->SettingsWindow(), nullptr);
-    for (const char* name : {"homepage_btn", "set_in_update_wnd_btn"})
-        EXPECT_FALSE(window->SettingsWindow()->FindControl(QLatin1String(name))->isVisibleTo(window->SettingsWindow()))
-            << name;
+    EXPECT_FALSE(window->SettingsWindow()->FindControl(QStringLiteral("homepage_btn"))->isVisibleTo(window->SettingsWindow()));
     window->CloseSecondaryWindows();
     ASSERT_TRUE(Pump([this] { return window->SettingsWindow() == nullptr; }));
     window->OpenAbout();
