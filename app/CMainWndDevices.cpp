@@ -223,6 +223,7 @@ void CMainWnd::UpdateNoDeviceIndicator()
     // behind.
     if (QWidget* power = FindControl(kPowerSwitch))
         power->setVisible(anyLinked);
+    UpdateSameModeCapability();
 }
 
 // --- DeviceHost ----------------------------------------------------------------------------------------

@@ -141,6 +141,7 @@ void CMousePageUI::BindPanels(const MousePanelSetup& setup)
     setup_ = setup;
     BindProfileBar();
     ShowTipForPage();
+    BindLightPanel(setup.names.effects);
     // The key panel waits until a button of the picture is chosen.
     if (CKeySetControlUI* panel = KeyPanel()) {
         panel->SetKeyDeviceKind(PageKind());

@@ -4,6 +4,7 @@
 #include "editors/CDeviceProfileUI.h"
 #include "editors/CKeySetControlUI.h"
 #include "editors/CKeyboardPageUI.h"
+#include "editors/CLightControlUI.h"
 #include "editors/CMousePadPageUI.h"
 #include "editors/CMousePageUI.h"
 #include "editors/CMpDevicePowerUI.h"
@@ -27,9 +28,9 @@ template <class Control> ui::ControlCreator Creator()
     return [](QWidget* parent) -> QWidget* { return new Control(parent); };
 }
 
-const std::array<EditorControl, 8>& EditorControlTable()
+const std::array<EditorControl, 9>& EditorControlTable()
 {
-    static const std::array<EditorControl, 8> table = {{
+    static const std::array<EditorControl, 9> table = {{
         {"CDeviceOptionUI", CDeviceOptionUI::kClassName, Creator<CDeviceOptionUI>()},
         {"CMpDevicePowerUI", CMpDevicePowerUI::kClassName, Creator<CMpDevicePowerUI>()},
         {"CDeviceProfileUI", CDeviceProfileUI::kClassName, Creator<CDeviceProfileUI>()},
@@ -38,6 +39,7 @@ const std::array<EditorControl, 8>& EditorControlTable()
         {"CBrevantoMousePadDevice", CMousePadPageUI::kClassName, Creator<CMousePadPageUI>()},
         {"CBrevantoHS6533Device", CHeadsetPageUI::kClassName, Creator<CHeadsetPageUI>()},
         {"CKeySetControlUI", CKeySetControlUI::kClassName, Creator<CKeySetControlUI>()},
+        {"CLightControlUI", CLightControlUI::kClassName, Creator<CLightControlUI>()},
     }};
     return table;
 }
