@@ -5,6 +5,9 @@
 #include "ui/NotifyTypes.h"
 
 #include <QLabel>
+#include <QLayout>
+
+#include <algorithm>
 
 #ifndef T47_VERSION
 #error "T47_VERSION is given by the build"
@@ -34,8 +37,21 @@ CAboutWnd::CAboutWnd(ui::WindowImplBase* mainWindow) : WindowImplBase(mainWindow
 
 void CAboutWnd::InitWindow()
 {
-    resize(kAboutWidth, kAboutHeight);
     ShowVersion();
+    FitToContent();
+}
+
+void CAboutWnd::FitToContent()
+{
+    QWidget* root = GetRoot();
+    if (root == nullptr || root->layout() == nullptr) {
+        resize(kAboutWidth, kAboutWidth);
+        return;
+    }
+    root->layout()->activate();
+    // Wrapped texts need the width to know their height.
+    const int height = root->hasHeightForWidth() ? root->heightForWidth(kAboutWidth) : root->sizeHint().height();
+    resize(kAboutWidth, std::max(height, root->minimumSizeHint().height()));
 }
 
 void CAboutWnd::ShowVersion()
@@ -63,6 +79,7 @@ qintptr CAboutWnd::HandleCustomMessage(ui::WindowMessage& msg, bool& handled)
 {
     if (msg.id == UM_LANGUAGE_CHANGED) {
         ShowVersion();
+        FitToContent();
         update();
         handled = true;
         return 0;

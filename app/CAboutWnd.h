@@ -27,6 +27,8 @@ class CAboutWnd : public ui::WindowImplBase
   private:
     /// "software_ver_label": the translated "software_rev_text" followed by the version.
     void ShowVersion();
+    /// Fixed width, the height the content needs (after every language switch too).
+    void FitToContent();
 };
 
 } // namespace t47

@@ -32,6 +32,7 @@ namespace {
 constexpr QLatin1String kTrayMenuFile{"menu.xml"};
 constexpr QLatin1String kNoDeviceIndicator{"No_device_Link"};
 constexpr char kIconFile[] = "icons/logo.svg";
+constexpr char kLanguageUnreadableMessage[] = "message_language_unreadable";
 /// The buttons of the caption, looked up once when the layout is built.
 constexpr std::array<QLatin1String, 9> kSystemButtons = {
     QLatin1String("closebtn"), QLatin1String("maxbtn"),       QLatin1String("restorebtn"),
@@ -115,6 +116,9 @@ CMainWnd::CMainWnd(const MainWndServices& services)
 CMainWnd::~CMainWnd()
 {
     StopWorkers();
+    // The tabs (and their timers) go with the window's children: first end every thread that
+    // could reach them.
+    StopDeviceWorkers();
     dispatcher_.StopTimers(this);
     tray_.DeleteTrayIcon();
     CloseSecondaryWindows();
@@ -133,6 +137,7 @@ void CMainWnd::InitWindow()
     for (QLatin1String name : kSystemButtons)
         systemButtons_.append(FindControl(name));
     noDeviceIndicator_ = FindControl(kNoDeviceIndicator);
+    SetLightControl(lightControl_); // the switch shows its state from the start
     tray_.CreateTrayIcon(this, windowIcon(), Title());
     WatchDisplays();
 }
@@ -172,7 +177,10 @@ void CMainWnd::OnWindowInit()
         return;
     // Outside programs reach the window over the bus; there is no message filter to open.
     BroadcastLightControl(kLightControlOn);
-    ApplyLanguage(language_.SavedIndex());
+    const int startLanguage = language_.StartIndex(DesktopMessagesLocale());
+    // A saved language whose file went missing: the user is told, and the first language serves.
+    if (!ApplyLanguage(startLanguage) && startLanguage != 0)
+        ApplyLanguage(0);
     supportedInterfaces_.clear();
     for (const SupportedRow& row : kSupportedDevices)
         supportedInterfaces_.push_back(row.ToEntry());
@@ -180,6 +188,7 @@ void CMainWnd::OnWindowInit()
     for (int tabRow : {0, 1})
         if (CBrevantoUSBDevice* device = CreateDevicePage(tabRow))
             connector_.AddDevice(*device);
+    HideUnavailableSystemSettingsLinks();
     if (QScreen* shown = screen())
         screenSize_ = shown->geometry().size();
     hide();
@@ -218,6 +227,13 @@ void CMainWnd::StopWorkers()
     StopLightRecorder();
 }
 
+void CMainWnd::StopDeviceWorkers()
+{
+    for (const DevicePageRecord& record : pages_)
+        if (record.device != nullptr)
+            record.device->StopWorkerThreads();
+}
+
 // --- timers -------------------------------------------------------------------------------------
 
 void CMainWnd::StartTimer(int id, int delayMs, void (CMainWnd::*handler)())
@@ -250,8 +266,8 @@ void CMainWnd::FitToMonitor()
     // Qt scales by the screen's pixel ratio itself: the window keeps its logical size, and the
     // windows of the program record the DPI for what lays itself out by it.
     SetDPI(ui::kDefaultDpi);
-    // Pages that need more room than the window's size keep it (their layout's minimum).
-    resize(QSize(kMainWidth, kMainHeight).expandedTo(minimumSizeHint()));
+    // The window keeps its size whatever its texts say: long texts are cut or wrapped inside it.
+    resize(MainWindowSize(dpi, monitor != nullptr ? monitor->availableGeometry() : QRect()));
     if (!SetDPI(dpi))
         Debug(QStringLiteral("MAIN_WND DPI SET ERROR"));
     if (settingsWnd_)
@@ -380,10 +396,9 @@ void CMainWnd::OpenSettings(bool centred)
     if (centred) {
         window->CenterWindow();
     } else {
-        const qreal scale = GetDPI() / static_cast<qreal>(ui::kDefaultDpi);
         const QRect frame = frameGeometry();
-        const int right = frame.right() - qRound(kSettingsRightInset * scale);
-        window->move(right - window->width() + 1, frame.top() + qRound(kSettingsTopInset * scale));
+        const int right = frame.right() - ScaleForDpi(kSettingsRightInset, GetDPI());
+        window->move(right - window->width() + 1, frame.top() + ScaleForDpi(kSettingsTopInset, GetDPI()));
     }
     window->ShowModalAsync([this](int) { settingsWnd_.clear(); });
 }
@@ -414,10 +429,16 @@ void CMainWnd::CloseSecondaryWindows()
 
 // --- language ------------------------------------------------------------------------------------
 
-void CMainWnd::ApplyLanguage(int index)
+bool CMainWnd::ApplyLanguage(int index)
 {
-    if (!language_.Apply(index))
-        return;
+    const LanguageChoice choice = language_.Choose(index);
+    if (choice == LanguageChoice::Unreadable) {
+        // The language stays as it is; the user learns why the choice did not take.
+        ShowMessage(QLatin1String(kLanguageUnreadableMessage));
+        return false;
+    }
+    if (choice == LanguageChoice::Unchanged)
+        return true;
     update();
     if (settingsWnd_)
         settingsWnd_->SendMessage(UM_LANGUAGE_CHANGED, 0);
@@ -425,6 +446,7 @@ void CMainWnd::ApplyLanguage(int index)
         aboutWnd_->SendMessage(UM_LANGUAGE_CHANGED, 0);
     if (GetRoot() != nullptr && GetRoot()->layout() != nullptr)
         GetRoot()->layout()->invalidate();
+    return true;
 }
 
 // --- window events ------------------------------------------------------------------------------
@@ -470,15 +492,17 @@ void CMainWnd::Receive(SkinChangedParam param)
     if (param.colorFlag) {
         root->setProperty("bkcolor", param.bkcolor);
         root->setProperty("bkimage", QString());
-        sheet = QStringLiteral("QWidget#root { background-image: none; background-color: %1; }")
+        sheet = QStringLiteral("QWidget#root { border-image: none; background-image: none; "
+                               "background-color: %1; }")
                     .arg(QColor::fromRgba(param.bkcolor).name(QColor::HexArgb));
     } else {
         root->setProperty("bkcolor", 0u);
         root->setProperty("bkimage", param.bgimage);
         const QString file = ui::ResolveSkinFile(param.bgimage);
-        sheet =
-            QStringLiteral("QWidget#root { background-color: transparent; background-image: url(\"%1\"); }")
-                .arg(file);
+        // Stretched over the window, whatever its size.
+        sheet = QStringLiteral("QWidget#root { background-color: transparent; background-image: none; "
+                               "border-image: url(\"%1\") 0 0 0 0 stretch stretch; }")
+                    .arg(file);
     }
     root->setStyleSheet(sheet);
 }

@@ -109,8 +109,9 @@ class CMainWnd : public ui::WindowImplBase,
 
     // --- actions ----------------------------------------------------------------------------
     /// Applies language `index` (nothing for the index applied now) and tells the settings and
-    /// about windows.
-    void ApplyLanguage(int index);
+    /// about windows. False when its language file cannot be read: the language stays and the
+    /// user is told.
+    bool ApplyLanguage(int index);
     /// One settings window at a time: centred on this window, or under the settings button.
     void OpenSettings(bool centred);
     /// One about window at a time, centred.
@@ -159,6 +160,8 @@ class CMainWnd : public ui::WindowImplBase,
     // window-init and timers (CMainWnd.cpp)
     void OnWindowInit();
     void StartWorkers();
+    /// Ends the device threads (notification links, previews) of every page.
+    void StopDeviceWorkers();
     void OnFitTimer();
     void OnTrayMenuTimer();
     void StartTimer(int id, int delayMs, void (CMainWnd::*handler)());
@@ -184,6 +187,7 @@ class CMainWnd : public ui::WindowImplBase,
     void OnSettingsButton(ui::TNotifyUI& msg);
     void OnMenuButton(ui::TNotifyUI& msg);
     void OnSystemInputSettings(int index, ui::TNotifyUI& msg);
+    void HideUnavailableSystemSettingsLinks();
     void OnSameMode(ui::TNotifyUI& msg);
     void OnProfileAdd(ui::TNotifyUI& msg);
     void OnProfileDelete(ui::TNotifyUI& msg);

@@ -14,12 +14,16 @@
 #include <QLayout>
 #include <QStackedWidget>
 
+#include <algorithm>
+
 namespace t47 {
 namespace {
 
 constexpr QLatin1String kPageSwitch{"device_switch"};
 constexpr QLatin1String kTabHeader{"device_select_layout"};
 constexpr QLatin1String kPowerSwitch{"device_power_switch"};
+constexpr QLatin1String kPreviousDevice{"device_select_prev"};
+constexpr QLatin1String kNextDevice{"device_select_next"};
 
 QString Text(std::string_view text)
 {
@@ -206,8 +210,19 @@ void CMainWnd::StepDeviceSelection(int step)
 
 void CMainWnd::UpdateNoDeviceIndicator()
 {
+    const bool anyLinked = AnyTabLinked();
+    // The arrows step between devices: with fewer than two there is nowhere to step.
+    const auto linked = std::count_if(pages_.begin(), pages_.end(),
+                                      [this](const DevicePageRecord& record) { return TabLinked(record); });
+    for (const QLatin1String arrow : {kPreviousDevice, kNextDevice})
+        if (QWidget* button = FindControl(arrow))
+            button->setVisible(linked > 1);
     if (noDeviceIndicator_ != nullptr)
-        noDeviceIndicator_->setVisible(!AnyTabLinked());
+        noDeviceIndicator_->setVisible(!anyLinked);
+    // Without a device the status area has nothing to report: no power widget of a page left
+    // behind.
+    if (QWidget* power = FindControl(kPowerSwitch))
+        power->setVisible(anyLinked);
     UpdateSameModeCapability();
 }
 

@@ -11,8 +11,6 @@ namespace t47 {
 // --- commands of the main window on the current device --------------------------------------------
 /// "default_btn": factory settings after confirmation.
 void CMainWnd::OnRestoreFactorySettings(ui::TNotifyUI&) {}
-/// "reset_repeat_btn": the keyboard's key-repeat settings.
-void CMainWnd::OnResetKeyRepeat(ui::TNotifyUI&) {}
 /// "device_import_btn": a profile file through the open dialog.
 void CMainWnd::OnProfileImport(ui::TNotifyUI&) {}
 /// "device_export_btn": the selected profile through the save dialog.

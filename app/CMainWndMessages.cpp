@@ -11,7 +11,12 @@
 #include "profiles/DeviceKinds.h"
 #include "ui/CMenuWnd.h"
 #include "ui/LanguageText.h"
+#include "ui/SkinPaths.h"
 #include "ui/SkinStyle.h"
+
+#include <QAbstractButton>
+#include <QIcon>
+#include <QSignalBlocker>
 
 #include <QWindow>
 
@@ -26,6 +31,8 @@ constexpr QLatin1String kSettingsButton{"setbtn"};
 constexpr char kBadgeState[] = "badge";
 /// The button's texts for the two states of the light-control flag (language keys).
 constexpr char kLightControlOnText[] = "控制灯光";
+constexpr char kSwitchOnIcon[] = "icons/check_on.svg";
+constexpr char kSwitchOffIcon[] = "icons/check_off.svg";
 constexpr char kLightControlOffText[] = "不控制灯光";
 /// Light control asked for by another program: wParam 1 carries the flag in lParam.
 constexpr qint64 kLightControlRequest = 1;
@@ -56,8 +63,9 @@ qintptr CMainWnd::HandleCustomMessage(ui::WindowMessage& msg, bool& handled)
         OnShowProgress();
         break;
     case UM_LANGUAGE_CHANGED:
-        ApplyLanguage(static_cast<int>(msg.wParam));
-        break;
+        // The answer tells the settings window whether the choice took.
+        handled = true;
+        return ApplyLanguage(static_cast<int>(msg.wParam)) ? 1 : 0;
     case UM_DEVICE_ARRIVED:
         connector_.OnDeviceArrived(static_cast<int>(msg.wParam));
         break;
@@ -137,9 +145,15 @@ void CMainWnd::SendDeviceReport()
 void CMainWnd::SetLightControl(int flag)
 {
     lightControl_ = flag;
-    if (auto* button = FindControl(kLightControlButton))
-        ui::SetControlText(
-            button, QString::fromUtf8(flag == kLightControlOn ? kLightControlOnText : kLightControlOffText));
+    if (auto* button = FindControl<QAbstractButton>(kLightControlButton)) {
+        // A switch: its mark and its highlight say whether this program drives the lighting.
+        const bool on = flag == kLightControlOn;
+        ui::SetControlText(button, QString::fromUtf8(on ? kLightControlOnText : kLightControlOffText));
+        const QSignalBlocker quiet(button);
+        button->setCheckable(true);
+        button->setChecked(on);
+        button->setIcon(QIcon(ui::ResolveSkinFile(QLatin1String(on ? kSwitchOnIcon : kSwitchOffIcon))));
+    }
     PassLightControlToDevices();
 }
 

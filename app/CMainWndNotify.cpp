@@ -18,6 +18,7 @@
 #include <QAbstractSlider>
 #include <QCursor>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -425,6 +426,33 @@ void CMainWnd::OnMenuButton(ui::TNotifyUI& msg)
     const QPoint at =
         button != nullptr ? button->mapToGlobal(QPoint(button->width(), button->height())) : QCursor::pos();
     OpenTrayMenu(at, ui::kMenuAlignRight | ui::kMenuAlignTop);
+    // The menu takes the pointer: the button never hears it leave, and would stay lit.
+    if (button != nullptr && popupMenu_ && popupMenu_->GetMenu() != nullptr)
+        connect(popupMenu_->GetMenu(), &QMenu::aboutToHide, button, [button] {
+            button->setAttribute(Qt::WA_UnderMouse, false);
+            button->update();
+        });
+}
+
+static std::span<const InputSettingsCommand> InputSettingsCommandsFor(int index)
+{
+    if (index == kKeyboardSettingsPage)
+        return kKeyboardSettingsCommands;
+    if (index == kMouseSettingsPage)
+        return kMouseSettingsCommands;
+    return {};
+}
+
+void CMainWnd::HideUnavailableSystemSettingsLinks()
+{
+    // A desktop without any of the settings programs gets no link that would do nothing.
+    for (int index : {kKeyboardSettingsPage, kMouseSettingsPage}) {
+        bool available = false;
+        for (const InputSettingsCommand& command : InputSettingsCommandsFor(index))
+            available = available || !QStandardPaths::findExecutable(QLatin1String(command.program)).isEmpty();
+        for (QWidget* link : findChildren<QWidget*>(QStringLiteral("windowdeviceset_%1").arg(index)))
+            link->setVisible(available);
+    }
 }
 
 void CMainWnd::OnSystemInputSettings(int index, ui::TNotifyUI&)

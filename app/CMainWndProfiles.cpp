@@ -9,6 +9,8 @@
 #include "ui/CResourceManager.h"
 #include "ui/LanguageText.h"
 
+#include <QPointer>
+
 namespace t47 {
 namespace {
 
@@ -17,6 +19,13 @@ constexpr QLatin1String kBlankNameMessage{"message_text_25"};
 constexpr QLatin1String kMacroWriteFailedMessage{"message_text_7"};
 constexpr QLatin1String kMacrosTooLongMessage{"message_text_16"};
 constexpr QLatin1String kFormatProbe{"str_test"};
+constexpr QLatin1String kDeleteProfileQuestion{"message_profile_delete"};
+constexpr QLatin1String kLastProfileMessage{"message_profile_last"};
+constexpr QLatin1String kNameTooLongMessage{"message_profile_name_long"};
+constexpr QLatin1String kProfileWriteFailedMessage{"message_profile_write_failed"};
+/// Profile names are kept to what the device family's programs show.
+constexpr int kLongestProfileName = 32;
+constexpr int kRenameWriteFailed = -1;
 
 constexpr int kRenameTaken = 0;
 constexpr int kRenameBlank = 2;
@@ -39,9 +48,22 @@ void CMainWnd::OnProfileAdd(ui::TNotifyUI&)
 
 void CMainWnd::OnProfileDelete(ui::TNotifyUI&)
 {
-    // The bar's combo moves its selection and raises "itemselect": the profile switch follows.
-    if (CDeviceProfileUI* bar = CurrentProfileBar())
-        bar->DeleteProfile();
+    CDeviceProfileUI* bar = CurrentProfileBar();
+    if (bar == nullptr)
+        return;
+    if (bar->ProfileCount() <= 1) {
+        ShowMessage(kLastProfileMessage);
+        return;
+    }
+    // Deleting cannot be undone: the user confirms first. The bar is looked up again when the
+    // answer comes, as the device may have gone meanwhile.
+    ui::CMsgWnd::MessageBoxAsync(this, QString(), kDeleteProfileQuestion, false, GetDPI(),
+                                 ui::CMsgWnd::kButtonsConfirmCancel, [this, bar = QPointer(bar)](int confirmed) {
+                                     // The bar's combo moves its selection and raises "itemselect":
+                                     // the profile switch follows.
+                                     if (confirmed == 1 && bar && bar == CurrentProfileBar())
+                                         bar->DeleteProfile();
+                                 });
 }
 
 void CMainWnd::OnProfileCopy(ui::TNotifyUI&)
@@ -56,13 +78,22 @@ void CMainWnd::OnProfileRename(ui::TNotifyUI&)
     if (bar == nullptr)
         return;
     const QString name = bar->GetProfileNameEdit();
-    if (name.isEmpty())
+    // An empty or over-long name is refused with the reason, never silently.
+    if (name.trimmed().isEmpty()) {
+        ShowMessage(kBlankNameMessage);
         return;
+    }
+    if (name.size() > kLongestProfileName) {
+        ShowMessage(kNameTooLongMessage);
+        return;
+    }
     const int result = bar->RenameProfile(name);
     if (result == kRenameTaken)
         ShowMessage(kNameTakenMessage);
     else if (result == kRenameBlank)
         ShowMessage(kBlankNameMessage);
+    else if (result == kRenameWriteFailed)
+        ShowMessage(kProfileWriteFailedMessage);
 }
 
 void CMainWnd::OnProfileMenuToggle(ui::TNotifyUI&)

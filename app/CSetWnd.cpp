@@ -95,9 +95,17 @@ void CSetWnd::OnLanguageChosen(int index)
 {
     if (index < 0)
         return;
+    if (mainWindow_ == nullptr)
+        return;
+    if (mainWindow_->SendMessage(UM_LANGUAGE_CHANGED, index) == 0) {
+        // Refused (its file cannot be read): the list shows the language still in use.
+        if (languageCombo_ != nullptr) {
+            const QSignalBlocker quiet(languageCombo_);
+            languageCombo_->setCurrentIndex(languageIndex_);
+        }
+        return;
+    }
     languageIndex_ = index;
-    if (mainWindow_ != nullptr)
-        mainWindow_->SendMessage(UM_LANGUAGE_CHANGED, index);
 }
 
 qintptr CSetWnd::HandleCustomMessage(ui::WindowMessage& msg, bool& handled)

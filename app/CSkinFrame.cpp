@@ -1,12 +1,15 @@
 #include "app/CSkinFrame.h"
 
 #include "app/SkinFile.h"
+#include "ui/CResourceManager.h"
 #include "ui/NotifyTypes.h"
 #include "ui/SkinColor.h"
 #include "ui/SkinPaths.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QStackedWidget>
 
 namespace t47 {
@@ -21,8 +24,23 @@ constexpr QLatin1String kCustomButton{"skin_Custom"};
 constexpr QLatin1String kPages{"skin_tab"};
 constexpr char kUserDataProperty[] = "userdata";
 constexpr char kColourProperty[] = "bkcolor";
+constexpr char kPngFilterKey[] = "skin_filter_png";
+constexpr char kAllFilesFilterKey[] = "skin_filter_all";
+constexpr char kCustomTitleKey[] = "skin_custom_title";
+constexpr char kFileDialogSheet[] =
+    "QAbstractItemView { background: #1B1E25; color: #E7E9EE; selection-background-color: #0099FF;"
+    " selection-color: #FFFFFF; border: 1px solid #2E333D; }"
+    "QHeaderView::section { background: #23262E; color: #C8CED8; border: none; padding: 4px 6px; }"
+    "QLabel { color: #C8CED8; }";
 constexpr int kImagePage = 0;
 constexpr int kColourPage = 1;
+
+/// Where pictures usually are; the home folder when the desktop names no pictures folder.
+QString PicturesFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QDir(pictures).exists() ? pictures : QDir::homePath();
+}
 
 std::filesystem::path& SkinFileOverride()
 {
@@ -130,9 +148,15 @@ void CSkinFrame::OnCustom()
 {
     // The dialog outlives the pop-up (which closes as the dialog takes the focus); the choice
     // goes to the observer, not to this frame.
-    auto* dialog =
-        new QFileDialog(nullptr, QString(), QString(), QStringLiteral("(*.png) (*.png);;(*.*) (*)"));
+    const ui::CResourceManager& texts = ui::CResourceManager::Instance();
+    const QString filter = texts.GetText(QLatin1String(kPngFilterKey)) + QStringLiteral(" (*.png);;") +
+                           texts.GetText(QLatin1String(kAllFilesFilterKey)) + QStringLiteral(" (*)");
+    auto* dialog = new QFileDialog(nullptr, texts.GetText(QLatin1String(kCustomTitleKey)), PicturesFolder(), filter);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The desktop's own dialog where the platform offers one. Qt's own dialog (no desktop dialog
+    // available) gets readable lists in the program's dark look: the skin styles the program's
+    // own lists, not the dialog's views and header.
+    dialog->setStyleSheet(QLatin1String(kFileDialogSheet));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setDefaultSuffix(QStringLiteral("png"));
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, &CSkinFrame::ChooseCustomPicture);

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace t47 {
 
 inline constexpr char kLanguageSettingKey[] = "LANGUAGE";
@@ -23,6 +25,18 @@ class LanguageStore
     static bool WriteId(int id);
 };
 
+/// What choosing a language did.
+enum class LanguageChoice
+{
+    Applied,    ///< the language is current now and saved
+    Unchanged,  ///< it was current already, or the index is outside the list
+    Unreadable, ///< its language file cannot be read: the current language stays, nothing is saved
+};
+
+/// The locale the desktop asks for messages in: LC_ALL, else LC_MESSAGES, else LANG ("" when none
+/// is set or it is "C" / "POSIX").
+std::string DesktopMessagesLocale();
+
 /// Indexes whose script needs the font table rebuilt when entered or left.
 bool NeedsFontRebuild(int newIndex, int currentIndex);
 
@@ -36,11 +50,21 @@ class LanguageSettings
 
     /// Position of the saved choice in the list; 0 when nothing matches.
     int SavedIndex() const;
+    /// The language to start with: the saved choice; without one, the entry for the desktop's
+    /// `locale` (such as "de_DE.UTF-8") when its language file is shipped; else the first entry.
+    int StartIndex(const std::string& locale) const;
+    /// The entry for `locale`: the one of its language and country first, then the first one of
+    /// its language; -1 when none.
+    int IndexForLocale(const std::string& locale) const;
+    /// Whether the language file of entry `index` can be read.
+    bool FileReadable(int index) const;
 
     /// Applies language `index`: the font table when the script changes, the toolkit's language
     /// and texts, and the saved choice. False, with nothing changed, for the index applied now or
     /// an index outside the list.
-    bool Apply(int index);
+    bool Apply(int index) { return Choose(index) == LanguageChoice::Applied; }
+    /// As Apply, telling apart a language whose file cannot be read.
+    LanguageChoice Choose(int index);
 
     int CurrentIndex() const { return current_; }
     const LanguageTable& Table() const { return table_; }

@@ -42,8 +42,8 @@ inline constexpr int kLargeMonitorHeight = 960;
 inline constexpr int kLargeMonitorDpi = 144;
 inline constexpr int kSettingsWidth = 630;
 inline constexpr int kSettingsHeight = 500;
-inline constexpr int kAboutWidth = 800;
-inline constexpr int kAboutHeight = 572;
+/// The about window is as wide as this and as high as its content needs.
+inline constexpr int kAboutWidth = 460;
 /// The settings window opened from "setbtn": its right edge this far left of the main window's
 /// right edge and its top this far below the main window's top (at 96 DPI).
 inline constexpr int kSettingsRightInset = 30;

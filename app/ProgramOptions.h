@@ -19,9 +19,10 @@ struct ProgramOptions
 /// The options of `arguments` (without the program's name).
 ProgramOptions ParseProgramOptions(const QStringList& arguments);
 
-inline constexpr char kUsage[] = "usage: t47 [--demo] [--list] [--hidden]\n"
+inline constexpr char kUsage[] = "usage: t47 [--demo] [--list] [--hidden] [--help]\n"
                                  "  --demo    add the simulated keyboard, mouse, mouse pad and headset\n"
                                  "  --list    print the HID collections found and end\n"
-                                 "  --hidden  start in the system tray without showing the window\n";
+                                 "  --hidden  start in the system tray without showing the window\n"
+                                 "  --help    print this text and end\n";
 
 } // namespace t47

@@ -20,6 +20,20 @@ int DpiForMonitor(QSize monitor)
     return ui::NormaliseDpi(dpi);
 }
 
+int ScaleForDpi(int length, int dpi)
+{
+    return length * ui::NormaliseDpi(dpi) / ui::kDefaultDpi;
+}
+
+QSize MainWindowSize(int dpi, const QRect& available)
+{
+    const QSize size(ScaleForDpi(kMainWidth, dpi), ScaleForDpi(kMainHeight, dpi));
+    if (available.isEmpty())
+        return size;
+    // The larger size only where it fits; the base size always (the window manager places it).
+    return size.boundedTo(available.size()).expandedTo(QSize(kMainWidth, kMainHeight));
+}
+
 MenuPlacement PlaceTrayMenu(const QRect& screen, const QRect& available, QPoint cursor)
 {
     MenuPlacement placement{cursor, ui::kMenuAlignLeft | ui::kMenuAlignTop};

@@ -10,6 +10,13 @@ namespace t47 {
 
 /// 144 on a monitor wider than 1500 and higher than 960 pixels, else 96.
 int DpiForMonitor(QSize monitor);
+/// The one scaling rule of the program's windows: lengths in Qt's logical pixels (which already
+/// follow the desktop's scale factor) grow with the window's DPI from the monitor table, as window
+/// sizes and distances, never as font sizes.
+int ScaleForDpi(int length, int dpi);
+/// The main window's size for a monitor: its size at the monitor's DPI, kept within the area the
+/// desktop leaves free.
+QSize MainWindowSize(int dpi, const QRect& available);
 
 struct MenuPlacement
 {

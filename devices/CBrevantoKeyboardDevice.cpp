@@ -55,6 +55,12 @@ CBrevantoKeyboardDevice::~CBrevantoKeyboardDevice()
     CloseNotificationLink(kReceiverKind);
 }
 
+void CBrevantoKeyboardDevice::StopWorkerThreads()
+{
+    StopLightThread();
+    CBrevantoUSBDevice::StopWorkerThreads();
+}
+
 void CBrevantoKeyboardDevice::SetKeyboardPage(KeyboardPageView* page)
 {
     keyboardPage_ = page;
@@ -215,7 +221,24 @@ int CBrevantoKeyboardDevice::ApplyKeyboardOption(KeyboardOption option, int valu
     SetKeyboardOption(settings, option, value);
     SetKeyboardSettings(PackKeyboardSettings(settings));
     SaveProfile();
+    // The page shows what the profile now holds: one choice per option group, and the delay label.
+    if (keyboardPage_)
+        keyboardPage_->ShowKeyboardOptions(KeyboardOptionsOf(settings_));
     return OptionIsSent(option) ? SendSettings(0, 0) : 1;
+}
+
+void CBrevantoKeyboardDevice::ResetKeyRepeat()
+{
+    CKeyboardProfiledata factory;
+    factory.LoadProfile(profile_.GetDefaultProfilePath());
+    const KeyboardSystemSettings defaults = factory.ReadKeyboardSystem();
+    KeyboardSystemSettings settings = settings_;
+    settings.repeatRate = defaults.repeatRate;
+    settings.repeatDelay = defaults.repeatDelay;
+    SetKeyboardSettings(PackKeyboardSettings(settings));
+    SaveProfile();
+    if (keyboardPage_)
+        keyboardPage_->ShowKeyboardOptions(KeyboardOptionsOf(settings_));
 }
 
 void CBrevantoKeyboardDevice::SetKeyList(std::vector<KeyAssignmentEntry> keys)

@@ -146,6 +146,9 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     /// A changed option control: stored, saved and, for the options the keyboard holds, sent.
     /// 1, or the result of the send.
     int ApplyKeyboardOption(KeyboardOption option, int value);
+    /// Repeat rate and repeat delay back to the factory profile's values (stored and saved; the
+    /// keyboard holds neither, so nothing is sent).
+    void ResetKeyRepeat();
     KeyboardSystemSettings KeyboardSettings() const { return settings_; }
 
     /// The working key list (the profile's "KeyList" as edited).
@@ -173,6 +176,7 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     // --- preview --------------------------------------------------------------------------
     void StartLightThread();
     void StopLightThread();
+    void StopWorkerThreads() override;
     bool LightThreadRunning() const { return lightThread_.Running(); }
     /// Resets the preview's working state (a new light mode starts from its beginning). Runs on
     /// the light thread while it runs, since the state is the thread's.

@@ -40,6 +40,12 @@ CBrevantoMouseDevice::CBrevantoMouseDevice(HidBackend& backend) : CBrevantoUSBDe
     profile_.SetDeviceIndex(kProfileDocumentIndex);
 }
 
+void CBrevantoMouseDevice::StopWorkerThreads()
+{
+    lightThread_.Stop();
+    CBrevantoUSBDevice::StopWorkerThreads();
+}
+
 CBrevantoMouseDevice::~CBrevantoMouseDevice()
 {
     // The threads call back into this object: they end before any member goes.

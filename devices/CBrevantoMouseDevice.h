@@ -127,8 +127,11 @@ class CBrevantoMouseDevice : public CBrevantoUSBDevice
 
     // --- page operations --------------------------------------------------------------------
     void SelectSettingsTab(int index);
-    /// Shows a stage row on or off; one stage always stays on (its check is disabled).
+    /// Shows a stage row on or off.
     void SetStageRow(int stage, bool on);
+    /// Locks the only stage left on; turns the current stage on when the profile has none on.
+    void KeepOneStageOn();
+    bool AnyOtherStageOn(int stage) const;
     bool IsStageChecked(int stage) const;
     void ShowStage(int stage, int steps);
     int StageSliderValue(int stage) const;
@@ -198,6 +201,7 @@ class CBrevantoMouseDevice : public CBrevantoUSBDevice
     bool ApplyDeviceReport(uint16_t value);
     void FinishDeviceReport(uint16_t value);
     void StartLightThread();
+    void StopWorkerThreads() override;
     void ForgetTables();
     /// The button map from the table last read and the slots learned before (side file).
     void BuildButtonMap();

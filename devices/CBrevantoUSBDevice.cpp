@@ -40,6 +40,12 @@ CBrevantoUSBDevice::~CBrevantoUSBDevice()
     receiverNotification_.Close();
 }
 
+void CBrevantoUSBDevice::StopWorkerThreads()
+{
+    wiredNotification_.Close();
+    receiverNotification_.Close();
+}
+
 // --- identity and configuration ------------------------------------------------------------
 
 void CBrevantoUSBDevice::SetIdentity(const DeviceEntry& identity)

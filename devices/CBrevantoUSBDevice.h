@@ -150,6 +150,10 @@ public:
     bool OpenNotificationLink(const std::string& path, uint16_t kindCode);
     bool ReopenNotificationLink(const std::string& path, uint16_t kindCode);
     void CloseNotificationLink(uint16_t kindCode);
+    /// Ends every worker thread of the device (notification links, light preview). The window
+    /// calls it before it takes the tabs down, so that no thread reaches a tab's timers while
+    /// they go. The kinds add their own threads.
+    virtual void StopWorkerThreads();
     bool NotificationLinkAttached(uint16_t kindCode) const;
     std::array<uint8_t, CommandChannel::kDeviceInfoSize> DeviceInfo() const;
     void SetDeviceInfo(const std::array<uint8_t, CommandChannel::kDeviceInfoSize>& info);

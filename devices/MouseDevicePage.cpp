@@ -92,6 +92,7 @@ void CBrevantoMouseDevice::RefreshPanel()
         SetStageRow(stage, stages_[static_cast<size_t>(stage)].active != 0);
         ShowStage(stage, stages_[static_cast<size_t>(stage)].dpiX);
     }
+    KeepOneStageOn();
     page->ShowPointerSpeed(settings_.mouseSpeed);
     page->ShowPointerPrecision(settings_.pointerPrecision != 0);
     page->ShowDoubleClickTime(settings_.doubleClickTime);
@@ -134,23 +135,47 @@ void CBrevantoMouseDevice::SetStageRow(int stage, bool on)
     if (page == nullptr || !ValidStage(stage))
         return;
     page->SetStageRow(stage, on);
-    if (on) {
-        for (int other = 0; other < kStageCount; ++other)
-            if (!page->IsStageCheckEnabled(other))
-                page->SetStageCheckEnabled(other, true);
+}
+
+void CBrevantoMouseDevice::KeepOneStageOn()
+{
+    MousePageView* page = Page();
+    if (page == nullptr)
         return;
-    }
-    // The last stage left on cannot be switched off.
+    const int rows = std::min<int>(kStageCount, static_cast<int>(stages_.size()));
     int checked = 0;
     int last = -1;
-    for (int other = 0; other < kStageCount; ++other) {
-        if (page->IsStageChecked(other)) {
+    for (int stage = 0; stage < rows; ++stage) {
+        if (page->IsStageChecked(stage)) {
             ++checked;
-            last = other;
+            last = stage;
         }
     }
-    if (checked == 1)
-        page->SetStageCheckEnabled(last, false);
+    if (checked == 0 && rows > 0) {
+        // A profile with every stage off (written so by hand or by an older version) would leave
+        // the mouse without a resolution: the current stage, or the first, comes back on.
+        const int current = profile_.GetActiveDpiStage();
+        last = current >= 0 && current < rows ? current : 0;
+        stages_[static_cast<size_t>(last)].active = 1;
+        SetStages(stages_);
+        page->SetStageRow(last, true);
+        checked = 1;
+    }
+    // The last stage left on cannot be switched off; with more than one on, each can.
+    for (int stage = 0; stage < kStageCount; ++stage) {
+        const bool enabled = checked != 1 || stage != last;
+        if (page->IsStageCheckEnabled(stage) != enabled)
+            page->SetStageCheckEnabled(stage, enabled);
+    }
+}
+
+bool CBrevantoMouseDevice::AnyOtherStageOn(int stage) const
+{
+    const int rows = std::min<int>(kStageCount, static_cast<int>(stages_.size()));
+    for (int other = 0; other < rows; ++other)
+        if (other != stage && stages_[static_cast<size_t>(other)].active != 0)
+            return true;
+    return false;
 }
 
 bool CBrevantoMouseDevice::IsStageChecked(int stage) const
@@ -261,11 +286,14 @@ void CBrevantoMouseDevice::OnStageCheckChanged(int stage)
 {
     if (Page() == nullptr || !ValidStage(stage))
         return;
-    const bool on = IsStageChecked(stage);
-    SetStageRow(stage, on);
     ExtendStages(stage);
+    bool on = IsStageChecked(stage);
+    if (!on && !AnyOtherStageOn(stage))
+        on = true; // the last stage on stays on, whatever the control was made to say
+    SetStageRow(stage, on);
     stages_[static_cast<size_t>(stage)].active = on ? 1 : 0;
     SetStages(stages_);
+    KeepOneStageOn();
     SaveAndSend();
 }
 

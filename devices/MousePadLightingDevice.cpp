@@ -40,6 +40,12 @@ MousePadLightingDevice::~MousePadLightingDevice()
     StopWorkers();
 }
 
+void MousePadLightingDevice::StopWorkerThreads()
+{
+    StopWorkers();
+    CBrevantoUSBDevice::StopWorkerThreads();
+}
+
 void MousePadLightingDevice::StopWorkers()
 {
     if (lightThread_.Running()) {

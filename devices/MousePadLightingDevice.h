@@ -73,6 +73,7 @@ class MousePadLightingDevice : public CBrevantoUSBDevice
     /// Starts the light-preview thread again (a running one is stopped first).
     void StartLightThread();
     void StopLightThread();
+    void StopWorkerThreads() override;
     bool LightThreadRunning() const { return lightThread_.Running(); }
 
     PadStateRecord State() const;

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace t47 {
 
 CDeviceProfileUI::CDeviceProfileUI(QWidget* parent) : QWidget(parent)
@@ -55,8 +57,69 @@ void CDeviceProfileUI::SetFolders(const std::filesystem::path& deviceFolder,
     list_.SetFolders(deviceFolder, factoryPath);
 }
 
+namespace {
+
+/// Profile commands whose work is not built yet: hidden, not shown dead. Clearing this list shows
+/// them again.
+constexpr const char* kCommandsNotBuilt[] = {"device_import_btn", "device_export_btn", "device_reset_btn",
+                                             "profile_menu_sep_2"};
+constexpr char kRenameButtonName[] = "device_profile_edit_save_btn";
+/// Room the combo's arrow and padding take from its text.
+constexpr int kComboChrome = 44;
+
+} // namespace
+
+void CDeviceProfileUI::PolishControls()
+{
+    if (polished_)
+        return;
+    polished_ = true;
+    for (const char* name : kCommandsNotBuilt)
+        if (QWidget* control = ui::CPaintManagerUI::FindSubControlByName(this, QLatin1String(name)))
+            control->hide();
+    // A click on the selected function tab keeps it selected (a checkable button would drop its
+    // mark); which tab is selected is the list's business (ShowTabs).
+    for (size_t tab = 0; tab < ProfileList::kTabButtons.size(); ++tab) {
+        if (QAbstractButton* button = TabButton(tab))
+            connect(button, &QAbstractButton::clicked, this, [button](bool checked) {
+                if (checked)
+                    return;
+                const QSignalBlocker quiet(button);
+                button->setChecked(true);
+            });
+    }
+    // Enter in the name field renames, as the button beside it does.
+    auto* rename = qobject_cast<QAbstractButton*>(
+        ui::CPaintManagerUI::FindSubControlByName(this, QLatin1String(kRenameButtonName)));
+    if (QLineEdit* edit = NameEdit(); edit != nullptr && rename != nullptr)
+        connect(edit, &QLineEdit::returnPressed, rename, &QAbstractButton::click);
+}
+
+QString CDeviceProfileUI::ShownName(const QString& name) const
+{
+    const QComboBox* combo = Combo();
+    if (combo == nullptr)
+        return name;
+    const int width = std::min(combo->maximumWidth(), std::max(combo->width(), combo->minimumWidth()));
+    return combo->fontMetrics().elidedText(name, Qt::ElideRight, std::max(width - kComboChrome, 40));
+}
+
+QString CDeviceProfileUI::ItemName(int index) const
+{
+    const QComboBox* combo = Combo();
+    if (combo == nullptr || index < 0 || index >= combo->count())
+        return {};
+    return combo->itemData(index, kFullNameRole).toString();
+}
+
+int CDeviceProfileUI::ProfileCount() const
+{
+    return static_cast<int>(list_.State().items.size());
+}
+
 void CDeviceProfileUI::LoadProfileList()
 {
+    PolishControls();
     list_.LoadProfileList();
     selectionToNotify_ = false; // loading selects without notification
     ShowState();
@@ -186,13 +249,15 @@ void CDeviceProfileUI::ShowItems(const ProfileBarState& state)
         items.append(QString::fromStdString(item));
     QStringList shown;
     for (int i = 0; i < combo->count(); ++i)
-        shown.append(combo->itemText(i));
+        shown.append(ItemName(i));
     {
         const QSignalBlocker quiet(combo);
         if (items != shown) {
             combo->clear();
             for (const QString& item : items) {
-                combo->addItem(item);
+                // A long name is cut with "…" to the combo's width; the tool tip shows it whole.
+                combo->addItem(ShownName(item));
+                combo->setItemData(combo->count() - 1, item, kFullNameRole);
                 combo->setItemData(combo->count() - 1, item, Qt::ToolTipRole);
                 combo->setItemData(combo->count() - 1, QSize(0, kItemHeight), Qt::SizeHintRole);
             }

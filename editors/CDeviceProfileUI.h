@@ -78,7 +78,16 @@ class CDeviceProfileUI : public QWidget
 
     const ProfileList& List() const { return list_; }
 
+    /// The whole name of combo item `index` (the combo may show it shortened).
+    QString ItemName(int index) const;
+    /// The profile count (tests and the main window's messages).
+    int ProfileCount() const;
+
   private:
+    static constexpr int kFullNameRole = Qt::UserRole + 0x5d00;
+    /// Hides the commands not built yet; Enter in the name field renames. Once.
+    void PolishControls();
+    QString ShownName(const QString& name) const;
     /// Shows the list's state; a pending selection notification goes out through the combo.
     void ShowState();
     void ShowItems(const ProfileBarState& state);
@@ -92,6 +101,7 @@ class CDeviceProfileUI : public QWidget
     ProfileList list_;
     int kind_ = 0;
     bool selectionToNotify_ = false;
+    bool polished_ = false;
     mutable QPointer<QComboBox> combo_;
     mutable QPointer<QLineEdit> nameEdit_;
     mutable QPointer<QWidget> menu_;

@@ -42,6 +42,19 @@ CKeyboardPageUI::CKeyboardPageUI(QWidget* parent) : DevicePageWith<KeyboardPageV
         const std::vector<KeyAssignmentEntry> keys = keyTips_;
         ShowKeyTips(keys);
     });
+    // The delay label is composed from a translated text and a number: a language switch composes
+    // it anew.
+    connect(&ui::CResourceManager::Instance(), &ui::CResourceManager::textReloaded, this,
+            [this] { ShowRepeatDelay(); });
+}
+
+void CKeyboardPageUI::ShowRepeatDelay()
+{
+    auto* label = FindAs<QLabel>(this, QLatin1String(kRepeatDelayLabel));
+    if (label == nullptr)
+        return;
+    const QString text = ui::CResourceManager::Instance().GetText(QLatin1String(kRepeatDelayText));
+    ui::SetControlPlainText(label, text + QString::number(options_.repeatDelayMs) + QStringLiteral("ms"));
 }
 
 void CKeyboardPageUI::SetDevice(std::unique_ptr<CBrevantoUSBDevice> device)
@@ -120,10 +133,8 @@ void CKeyboardPageUI::ShowKeyboardOptions(const KeyboardOptionState& options)
     SetChecked(FindAs<QAbstractButton>(this, QLatin1String(kWLockOption)), options.wKeyLock);
     SetChecked(FindAs<QAbstractButton>(this, QLatin1String(kSixKeyOption)), options.sixKeyMode);
     pagecontrols::SetValue(FindAs<QSlider>(this, QLatin1String(kRepeatRateSlider)), options.repeatRate);
-    if (auto* label = FindAs<QLabel>(this, QLatin1String(kRepeatDelayLabel))) {
-        const QString text = ui::CResourceManager::Instance().GetText(QLatin1String(kRepeatDelayText));
-        ui::SetControlPlainText(label, text + QString::number(options.repeatDelayMs) + QStringLiteral("ms"));
-    }
+    options_ = options;
+    ShowRepeatDelay();
     if (auto* testBox = FindAs<QLineEdit>(this, QLatin1String(kRepeatTestBox)))
         testBox->clear(); // its hint text shows again
 }

@@ -50,6 +50,9 @@ class CKeyboardPageUI : public DevicePageWith<KeyboardPageView>
     QString PictureName() const override { return QLatin1String(kPictureName); }
 
   private:
+    void ShowRepeatDelay();
+
+    KeyboardOptionState options_;
     KeyboardNameLists nameLists_;
     LightSetting lightSetting_;
     int customGroup_ = -1;

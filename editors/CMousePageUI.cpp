@@ -12,7 +12,9 @@
 #include "ui/SkinStyle.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSlider>
@@ -32,12 +34,18 @@ constexpr char kStageCheck[] = "DPI_enable_check_";
 constexpr char kStageSlider[] = "DPI_slider_";
 constexpr char kStageEdit[] = "DPI_edit_";
 constexpr char kReportRateOption[] = "polling_rate_option_";
+/// The key tab shows function page 0 with its key-assignment page (1).
+constexpr int kKeyFunctionPage = 0;
+constexpr int kKeyAssignmentPage = 1;
 constexpr char kPointerSpeed[] = "pointer_speed_slider";
 constexpr char kPointerPrecision[] = "pointer_precision_check";
 constexpr char kScrollPage[] = "scrolls_page_check";
 constexpr char kScrollSpeed[] = "scroll_speed_slider";
 constexpr char kDoubleClick[] = "double_click_slider";
 constexpr char kDisabledText[] = "close_text";
+constexpr int kKeyRowHeight = 30;
+constexpr int kKeyRowMargin = 10;
+constexpr int kKeyNameColumnWidth = 150;
 
 // Properties a stage slider carries for the skin: its pictures and whether it is the active stage.
 constexpr char kForeImageProperty[] = "foreimage";
@@ -132,6 +140,7 @@ void CMousePageUI::BindPanels(const MousePanelSetup& setup)
 {
     setup_ = setup;
     BindProfileBar();
+    ShowTipForPage();
     BindLightPanel(setup.names.effects);
     // The key panel waits until a button of the picture is chosen.
     if (CKeySetControlUI* panel = KeyPanel()) {
@@ -150,15 +159,27 @@ void CMousePageUI::ShowKeySummary(const std::vector<KeyAssignmentEntry>& keys)
     if (list == nullptr)
         return;
     list->clear();
+    const std::vector<std::string> noMacros;
+    const std::vector<std::string>& macroNames = setup_ ? setup_->names.macroNames : noMacros;
+    // Two columns: the button, and what it does now; both in the current language.
     for (size_t key = 0; key < keys.size(); ++key) {
         const QString name = key < kMouseButtonNames.size()
                                  ? Text(std::string(kMouseButtonNames[key]).c_str())
                                  : QStringLiteral("%1").arg(key + 1);
-        const std::vector<std::string> noMacros;
-        const std::vector<std::string>& macroNames = setup_ ? setup_->names.macroNames : noMacros;
-        auto* row =
-            new QListWidgetItem(name + QStringLiteral("\t") + AssignmentText(keys[key].current, macroNames));
-        list->addItem(row);
+        auto* item = new QListWidgetItem(list);
+        auto* row = new QWidget(list);
+        auto* columns = new QHBoxLayout(row);
+        columns->setContentsMargins(kKeyRowMargin, 0, kKeyRowMargin, 0);
+        auto* button = new QLabel(row);
+        auto* assignment = new QLabel(row);
+        ui::SetControlPlainText(button, name);
+        ui::SetControlPlainText(assignment, AssignmentText(keys[key].current, macroNames));
+        button->setFixedWidth(kKeyNameColumnWidth);
+        assignment->setProperty("skinclass", QStringLiteral("dim"));
+        columns->addWidget(button);
+        columns->addWidget(assignment, 1);
+        item->setSizeHint(QSize(0, kKeyRowHeight));
+        list->setItemWidget(item, row);
     }
     // A new key list (another profile, a reset) replaces what the open key panel shows.
     CKeySetControlUI* panel = KeyPanel();
@@ -192,8 +213,25 @@ void CMousePageUI::ShowKeyPanel(const std::optional<KeyAssignment>& assignment)
 
 void CMousePageUI::HideDeviceTip()
 {
-    if (QWidget* tip = Find(QLatin1String(kTipName)))
-        tip->setVisible(false);
+    ShowTipForPage();
+}
+
+void CMousePageUI::ShowFunctionPages(int functionPage, int keyFunctionPage)
+{
+    DevicePageWith<MousePageView>::ShowFunctionPages(functionPage, keyFunctionPage);
+    keyPageShown_ = functionPage == kKeyFunctionPage && keyFunctionPage == kKeyAssignmentPage;
+    ShowTipForPage();
+}
+
+void CMousePageUI::ShowTipForPage()
+{
+    QWidget* tip = Find(QLatin1String(kTipName));
+    if (tip == nullptr)
+        return;
+    QSizePolicy policy = tip->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    tip->setSizePolicy(policy);
+    tip->setVisible(keyPageShown_);
 }
 
 int CMousePageUI::SettingsPageCount() const

@@ -52,7 +52,10 @@ class CMousePageUI : public DevicePageWith<MousePageView>
     }
     void ShowKeySummary(const std::vector<KeyAssignmentEntry>& keys) override;
     void ShowKeyPanel(const std::optional<KeyAssignment>& assignment) override;
+    /// The tip ("click a button on the picture") belongs to the key page: it goes from every
+    /// other page and stays on that one.
     void HideDeviceTip() override;
+    void ShowFunctionPages(int functionPage, int keyFunctionPage) override;
     int SettingsPageCount() const override;
     void ShowSettingsTab(int page, int option) override;
 
@@ -90,6 +93,10 @@ class CMousePageUI : public DevicePageWith<MousePageView>
     QList<QWidget*> PicturePanels() const override;
 
   private:
+    /// Shows the tip on the key page only; its room stays when hidden, so the picture above it
+    /// does not move between the pages.
+    void ShowTipForPage();
+    bool keyPageShown_ = false;
     ui::CDeviceKeyButtonUI* LogoButton() const;
     QAbstractButton* StageCheck(int stage) const;
     QSlider* StageSlider(int stage) const;

@@ -16,6 +16,27 @@ namespace {
 constexpr char kSelectedState[] = "selected";
 constexpr int kLightAlpha = 170; // a light without a picture glows over the key, not hides it
 constexpr qreal kLightCornerRadius = 4.0;
+constexpr char kLedClass[] = "led";
+constexpr QRgb kLedSocketColour = 0xFF5A6273;
+constexpr QRgb kLedSocketFill = 0xFF1B1E25;
+constexpr qreal kLedSocketInset = 4.5;
+/// A lit LED shows at least this share of its colour's full brightness: the dim end of a
+/// breathing effect stays a recognisable colour instead of a black dot on a dark picture.
+constexpr int kLedLowestValue = 150;
+
+} // namespace
+
+QColor LegibleLedColour(const QColor& colour)
+{
+    const int value = colour.value();
+    if (value == 0 || value >= kLedLowestValue)
+        return colour;
+    QColor lifted = colour.toHsv();
+    lifted.setHsv(lifted.hsvHue(), lifted.hsvSaturation(), kLedLowestValue, colour.alpha());
+    return lifted.toRgb();
+}
+
+namespace {
 
 } // namespace
 
@@ -94,6 +115,17 @@ void CDeviceKeyButtonUI::DrawLight(QPainter& painter) const
                                 kLightCornerRadius);
         return;
     }
+    const bool led = property("skinclass").toString() == QLatin1String(kLedClass);
+    if (led) {
+        // An LED's socket stays visible when the LED is dark (an effect's low point, "off"), so
+        // that the lit zones can be found on the picture at every moment.
+        painter.setPen(QPen(QColor(kLedSocketColour), 1.2));
+        painter.setBrush(QColor(kLedSocketFill));
+        painter.drawEllipse(QRectF(rect()).adjusted(kLedSocketInset, kLedSocketInset, -kLedSocketInset,
+                                                    -kLedSocketInset));
+        if (LegibleLedColour(m_lightColor).value() == 0)
+            return; // dark: the socket alone
+    }
     // Tint the picture: keep its shape (alpha), take the light's colour.
     const qreal ratio = devicePixelRatioF();
     QImage tinted(size() * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -103,7 +135,7 @@ void CDeviceKeyButtonUI::DrawLight(QPainter& painter) const
         QPainter tint(&tinted);
         picture->Draw(tint, rect());
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(rect(), m_lightColor);
+        tint.fillRect(rect(), LegibleLedColour(m_lightColor));
     }
     painter.drawImage(rect(), tinted);
 }

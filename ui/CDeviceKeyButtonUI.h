@@ -9,6 +9,10 @@
 
 namespace t47::ui {
 
+/// The colour a light picture (an LED, a strip) of a device picture is drawn in: the light's colour, raised to a floor of
+/// brightness while lit (0 stays dark).
+QColor LegibleLedColour(const QColor& colour);
+
 class CDeviceKeyButtonUI : public QPushButton
 {
     Q_OBJECT

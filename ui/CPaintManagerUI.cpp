@@ -1,12 +1,14 @@
 #include "ui/CPaintManagerUI.h"
 
 #include "ui/Dpi.h"
+#include "ui/ElidedLabel.h"
 #include "ui/NotifyTypes.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QButtonGroup>
 #include <QChildEvent>
+#include <QLabel>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -27,6 +29,7 @@ constexpr char kPreviousIndexProperty[] = "t47_previousIndex";
 constexpr char kSliderDraggedProperty[] = "t47_sliderDragged";
 constexpr char kSliderUserActionProperty[] = "t47_sliderUserAction";
 constexpr char kGroupProperty[] = "group";
+constexpr char kElideProperty[] = "elide";
 constexpr char kMenuProperty[] = "menu";
 constexpr char kVirtualWndProperty[] = "virtualwnd";
 
@@ -182,6 +185,8 @@ void CPaintManagerUI::HookControl(QWidget* control)
     control->setProperty(kHookedClassProperty, QByteArray(control->metaObject()->className()));
     control->installEventFilter(this);
     HookSignals(control);
+    if (auto* label = qobject_cast<QLabel*>(control); label != nullptr && control->property(kElideProperty).toBool())
+        ElideLabelText(label);
 }
 
 void CPaintManagerUI::HookButton(QAbstractButton* button)

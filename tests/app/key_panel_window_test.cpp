@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 
 #include <filesystem>
@@ -215,8 +216,10 @@ TEST_F(KeyPanelWindowTest, TheMousesOnlyMainButtonStaysClosed)
         ui::CPaintManagerUI::FindSubControlByName(page, QStringLiteral("device_setkeyinfo_list")));
     ASSERT_NE(summary, nullptr);
     ASSERT_GT(summary->count(), 2);
-    EXPECT_TRUE(summary->item(2)->text().endsWith(QStringLiteral("\tWheel down")))
-        << summary->item(2)->text().toStdString();
+    // Two columns: the button, and what it does now.
+    const QList<QLabel*> columns = summary->itemWidget(summary->item(2))->findChildren<QLabel*>();
+    ASSERT_EQ(columns.size(), 2);
+    EXPECT_EQ(columns[1]->text(), QStringLiteral("Wheel down"));
 
     Grab(QStringLiteral("key_panel_mouse.png"));
 }

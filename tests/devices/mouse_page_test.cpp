@@ -54,6 +54,41 @@ TEST_F(MousePage, OneStageAlwaysStaysOn)
     EXPECT_EQ(StageInBlock(2)[0], 1);
 }
 
+TEST_F(MousePage, AProfileWithOneStageOrNoneOnStillKeepsOneStageOnAndLocked)
+{
+    // The page's checks start as its layout has them (all on), as after a start of the program.
+    const struct
+    {
+        std::array<int, 5> active;
+        int activeStage;
+        int locked; ///< the one stage shown on and locked
+    } cases[] = {
+        {{0, 0, 0, 0, 1}, 0, 4}, // the last stage alone: locked although it is shown last
+        {{1, 0, 0, 0, 0}, 3, 0},
+        {{0, 0, 0, 0, 0}, 2, 2}, // none on: the current stage comes back on
+        {{0, 0, 0, 0, 0}, 9, 0}, // none on, no valid current stage: the first
+    };
+    for (const auto& c : cases) {
+        page_.checked.fill(true);
+        page_.checkEnabled.fill(true);
+        Json::Value entry = FactoryEntry();
+        for (int stage = 0; stage < 5; ++stage)
+            entry["DPIStages"]["StageDPIs"][stage]["StageActive"] = c.active[static_cast<size_t>(stage)];
+        entry["DPIStages"]["StageActive"] = c.activeStage;
+        Start(entry);
+        for (int stage = 0; stage < 5; ++stage) {
+            EXPECT_EQ(page_.checked[stage], stage == c.locked) << "stage " << stage << " of case " << c.locked;
+            EXPECT_EQ(page_.checkEnabled[stage], stage != c.locked) << "stage " << stage << " of case " << c.locked;
+        }
+        // Even a check made to say "off" (the control was clicked anyway) leaves the stage on.
+        page_.checked[c.locked] = false;
+        device_.OnStageCheckChanged(c.locked);
+        EXPECT_TRUE(page_.checked[c.locked]);
+        EXPECT_EQ(StageInBlock(c.locked)[0], 1);
+        EXPECT_EQ(SavedEntry()["DPIStages"]["StageDPIs"][c.locked]["StageActive"].asInt(), 1);
+    }
+}
+
 TEST_F(MousePage, TypedDpiIsRaisedToTheMinimumRoundedDownToAStepAndCapped)
 {
     Start(FactoryEntry()); // steps of 50 DPI, at least 100 DPI, at most 520 steps

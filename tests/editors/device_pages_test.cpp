@@ -414,9 +414,16 @@ TEST_F(DevicePagesTest, MouseShowsStagesRatesAndSettingsInItsControls)
     page->ShowKeySummary(keys);
     auto* list = Find<QListWidget>(page, "device_setkeyinfo_list");
     ASSERT_EQ(list->count(), 3);
-    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Left button\tLeft button"));
-    EXPECT_EQ(list->item(1)->text(), QStringLiteral("Right button\tLeft button"));
-    EXPECT_EQ(list->item(2)->text(), QStringLiteral("Middle button\tOff"));
+    // Two columns: the button, and what it does now.
+    const auto row = [list](int index) {
+        QStringList columns;
+        for (const QLabel* label : list->itemWidget(list->item(index))->findChildren<QLabel*>())
+            columns << label->text();
+        return columns;
+    };
+    EXPECT_EQ(row(0), (QStringList{QStringLiteral("Left button"), QStringLiteral("Left button")}));
+    EXPECT_EQ(row(1), (QStringList{QStringLiteral("Right button"), QStringLiteral("Left button")}));
+    EXPECT_EQ(row(2), (QStringList{QStringLiteral("Middle button"), QStringLiteral("Off")}));
 
     page->HideDeviceTip();
     EXPECT_TRUE(Find(page, "device_tishi_info")->isHidden());
