@@ -7,11 +7,11 @@
 // its picture and answers the keyboard's requests to be read again.
 
 #include "devices/CBrevantoUSBDevice.h"
-#include "devices/KeyboardLightPreview.h"
+#include "lighting/KeyboardLightPreview.h"
 #include "devices/KeyboardOptions.h"
 #include "devices/KeyboardPageView.h"
 #include "devices/KeyboardSettingsBlock.h"
-#include "devices/LightThread.h"
+#include "lighting/LightThread.h"
 #include "profiles/CKeyboardProfiledata.h"
 #include "profiles/MacroLibrary.h"
 

@@ -11,9 +11,9 @@
 // but OnNotification runs on the UI thread.
 
 #include "devices/CBrevantoUSBDevice.h"
-#include "devices/LightThread.h"
+#include "lighting/LightThread.h"
 #include "devices/MouseButtonMap.h"
-#include "devices/MouseLightPreview.h"
+#include "lighting/MouseLightPreview.h"
 #include "devices/MousePageView.h"
 #include "devices/MouseSettingsBlock.h"
 #include "profiles/CMouseProfiledata.h"

@@ -9,7 +9,7 @@
 // the small interfaces of DeviceViews.h.
 
 #include "devices/DeviceViews.h"
-#include "devices/LightTables.h"
+#include "lighting/LightTables.h"
 #include "devices/NotificationLink.h"
 #include "profiles/ProfileRecords.h"
 #include "transport/CommandChannel.h"

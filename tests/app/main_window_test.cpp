@@ -8,7 +8,7 @@
 #include "app/CSetWnd.h"
 #include "app/CSkinFrame.h"
 #include "app/MainWndMessages.h"
-#include "devices/SyncLightingReport.h"
+#include "lighting/SyncLightingReport.h"
 #include "editors/CDeviceProfileUI.h"
 #include "ui/CMenuWnd.h"
 #include "ui/LanguageText.h"
