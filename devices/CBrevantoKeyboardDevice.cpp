@@ -14,6 +14,7 @@
 #include "transport/MacroImage.h"
 
 #include <algorithm>
+#include <limits>
 #include <chrono>
 #include <thread>
 
@@ -654,9 +655,13 @@ void CBrevantoKeyboardDevice::StepPreview(int ticks)
     preview_.Step(ticks);
 }
 
-void CBrevantoKeyboardDevice::OnAudioSpectrum(const std::vector<uint8_t>& levels)
+void CBrevantoKeyboardDevice::OnAudioSpectrum(const std::vector<uint32_t>& levels)
 {
-    const std::vector<int32_t> values(levels.begin(), levels.end());
+    // The visualisers read signed levels; anything beyond the signed range is far past full scale.
+    std::vector<int32_t> values(levels.size());
+    std::transform(levels.begin(), levels.end(), values.begin(), [](uint32_t level) {
+        return static_cast<int32_t>(std::min<uint32_t>(level, std::numeric_limits<int32_t>::max()));
+    });
     preview_.OnAudioSpectrum(values);
 }
 

@@ -64,6 +64,8 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     /// The keyboard page; it also serves as the device page of the base.
     void SetKeyboardPage(KeyboardPageView* page);
     KeyboardPageView* KeyboardPage() const { return keyboardPage_; }
+    /// The picture's animation, read-only (tools and tests look at what it draws from).
+    const KeyboardLightPreview& Preview() const { return preview_; }
 
     // --- operations of every device kind ----------------------------------------------------
     void InitPage() override;
@@ -101,7 +103,7 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     void SelectKey(int keyIndex) override;
     void OnNotification(uint16_t kindCode, uint16_t usage) override;
     /// Audio data from the light recorder, for the audio-reactive preview modes.
-    void OnAudioSpectrum(const std::vector<uint8_t>& levels) override;
+    void OnAudioSpectrum(const std::vector<uint32_t>& levels) override;
     void OnAudioInfo(const std::array<int, 6>& values) override;
 
     // --- keyboard operations ----------------------------------------------------------------

@@ -95,7 +95,8 @@ public:
     virtual void SetAudioLight(const AudioLightValues& values);
     virtual AudioLightValues GetAudioLight();
     virtual void SelectKey(int keyIndex) { currentKey_ = keyIndex; }
-    virtual void OnAudioSpectrum(const std::vector<uint8_t>& /*levels*/) {}
+    /// Band levels of the light recorder, full 32-bit values (a full band is 2000).
+    virtual void OnAudioSpectrum(const std::vector<uint32_t>& /*levels*/) {}
     virtual void OnAudioInfo(const std::array<int, 6>& /*values*/) {}
     /// A notification of this device arrived (on a notification thread).
     virtual void OnNotification(uint16_t /*kindCode*/, uint16_t /*usage*/) {}

@@ -69,6 +69,8 @@ class KeyboardLightPreview
     uint8_t KeyColourIndex(int key) const;
     const KeyboardPreviewBitWave& BitWave() const { return bitWave_; }
     size_t EffectCursor() const { return effectPlayer_.Cursor(); }
+    /// Rows of the key grid the visualiser's bar of a spectrum band fills (0 to 6).
+    int BarRows(int band) const;
     /// Values the recorder sent in little-endian 32-bit form.
     static std::vector<int32_t> DecodeRecorderValues(std::span<const uint8_t> bytes);
 
@@ -156,7 +158,6 @@ class KeyboardLightPreview
 
     // --- audio visualisers (KeyboardLightPreviewAudio.cpp) ---------------------------------------
     void StepVisualiser(const Frame& frame);
-    int BarRows(int band) const;
     void DrawBars(const AudioLightSetting& setting, const Frame& frame);
 
     CBrevantoUSBDevice& device_;

@@ -26,8 +26,10 @@ constexpr std::array<DecayBand, 5> kDecayBands = {{
 
 uint8_t StepThreshold(int mode, int speed)
 {
-    const int s = std::clamp(speed, 0, 4);
-    return mode == 6 ? kThresholdsMode6[s] : kThresholdsCommon[s];
+    // Each row holds 15 speeds, of which only 0 to 4 are filled: faster speeds step every tick.
+    if (speed < 0 || speed >= static_cast<int>(kThresholdsCommon.size()))
+        return 0;
+    return mode == 6 ? kThresholdsMode6[speed] : kThresholdsCommon[speed];
 }
 
 uint8_t DecayZoneLevel(uint8_t level, int mode)

@@ -77,7 +77,7 @@ inline constexpr std::array<Rgb, 4> FlashColours = {{{0, 255, 180}, {0, 255, 0},
 inline constexpr std::array<uint8_t, 5> FlashPeriod = {28, 23, 18, 13, 7};
 constexpr int kFlashPeriodUnitMs = 200;
 
-/// Clock ticks between two preview steps, per light mode and speed 0–4.
+/// Clock ticks between two preview steps, per light mode and speed 0–4; 0 (every tick) above.
 inline constexpr int kStepThresholdModes = 30;
 uint8_t StepThreshold(int mode, int speed);
 

@@ -218,8 +218,11 @@ uint32_t SyncLightEngine::SpectrumColour(const SyncLightSettings& s)
 
 void SyncLightEngine::HandToDevices(uint32_t packed)
 {
+    // A device released by a game message or by its own sync runs its own preview again: only
+    // the devices still held take the synchronised colour.
     for (CBrevantoUSBDevice* device : DevicesInOrder(lists_, kColourOrder))
-        ShowSyncColour(*device, packed);
+        if (device->Channel().IsConnected() && device->Channel().PreviewHold())
+            ShowSyncColour(*device, packed);
 }
 
 } // namespace t47

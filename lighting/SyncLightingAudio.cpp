@@ -113,11 +113,7 @@ void RecorderAudioRelay::UpdateGroups(const std::array<uint64_t, kSpectrumBins>&
 
 void RecorderAudioRelay::HandLevels(CBrevantoUSBDevice& keyboard, const Levels& levels)
 {
-    // The device interface carries 8-bit levels: larger means show as full scale.
-    std::vector<uint8_t> block(levels.size());
-    std::transform(levels.begin(), levels.end(), block.begin(),
-                   [](uint32_t level) { return static_cast<uint8_t>(std::min<uint32_t>(level, 255)); });
-    keyboard.OnAudioSpectrum(block);
+    keyboard.OnAudioSpectrum(std::vector<uint32_t>(levels.begin(), levels.end()));
 }
 
 bool RecorderAudioRelay::OnInfo(std::span<const uint32_t> values)

@@ -131,32 +131,33 @@ void ZoneLightPreview::AdvanceWave(int cells, bool up)
     }
 }
 
-Rgb ZoneLightPreview::ZoneColour(const LightSetting& light, uint8_t& position, int firstLed) const
+Rgb ZoneLightPreview::ZoneColour(const LightSetting& light, uint8_t position, int zone, int firstLed) const
 {
     if (!light.multiColor)
         return {light.red, light.green, light.blue};
-    position = static_cast<uint8_t>(position + kZoneColourStep);
-    // While the wave's leading end is lit, the zones keep their colours so that one pass of the
-    // wave shows one set of colours.
-    const int leadingZone = light.direction != 0 ? 0 : device_.LightZoneCount() - 1;
-    if (device_.ZoneLevel(leadingZone) != 0) {
-        const LightColor kept = device_.GetPreviewColour(firstLed);
+    // A zone takes the wheel's colour when the wave lights it and keeps it while it fades, so
+    // each pass of the wave shows the next colours of the wheel. (Waiting for the wave's leading
+    // end to go dark instead never lets a zone change: the wave relights it before it fades out.)
+    const LightColor kept = device_.GetPreviewColour(firstLed);
+    const bool relit = device_.ZoneLevel(zone) == kFullLevel;
+    const bool neverLit = kept.red == 0 && kept.green == 0 && kept.blue == 0;
+    if (!relit && !neverLit)
         return {kept.red, kept.green, kept.blue};
-    }
-    return ColourWheel[position % kWheelBound];
+    // The wheel position moves by one each call; zones sit 12 positions apart along it.
+    return ColourWheel[(position + kZoneColourStep * (zone + 1)) % kWheelBound];
 }
 
 void ZoneLightPreview::PreviewZoneWave()
 {
     const LightSetting light = device_.CurrentLight();
-    uint8_t position = StepWrap(light.direction != 0, kWheelBound, device_.Phase(), 1);
+    const uint8_t position = StepWrap(light.direction != 0, kWheelBound, device_.Phase(), 1);
     AdvanceWave(kZoneWaveCells, light.direction == 0);
     const uint8_t brightness = ScaledBrightness(light.brightness);
     const uint8_t mode = CurrentMode().mode;
     for (int zone = 0; zone < kWaveZones; ++zone) {
-        device_.StepZoneLevel(zone, mode);
         const auto [first, second] = kZoneLeds[static_cast<size_t>(zone)];
-        const Rgb colour = ZoneColour(light, position, first);
+        const Rgb colour = ZoneColour(light, position, zone, first);
+        device_.StepZoneLevel(zone, mode);
         const auto alpha = static_cast<uint8_t>(brightness * device_.ZoneLevel(zone) / 256);
         device_.SetPreviewColour(first, {colour.red, colour.green, colour.blue, alpha});
         device_.SetPreviewColour(second, {colour.red, colour.green, colour.blue, alpha});
@@ -167,14 +168,14 @@ void ZoneLightPreview::PreviewZoneWave()
 void ZoneLightPreview::PreviewLedWave()
 {
     const LightSetting light = device_.CurrentLight();
-    uint8_t position = StepWrap(light.direction != 0, kWheelBound, device_.Phase(), 1);
+    const uint8_t position = StepWrap(light.direction != 0, kWheelBound, device_.Phase(), 1);
     AdvanceWave(CBrevantoUSBDevice::kWaveCells, light.direction != 0);
     const uint8_t brightness = ScaledBrightness(light.brightness);
     const int leds = std::min(device_.LightZoneCount(), CBrevantoUSBDevice::kZoneLevelCount);
     const uint8_t mode = CurrentMode().mode;
     for (int led = 0; led < leds; ++led) {
+        const Rgb colour = ZoneColour(light, position, led, led);
         device_.StepZoneLevel(led, mode);
-        const Rgb colour = ZoneColour(light, position, led);
         const auto alpha = static_cast<uint8_t>(brightness * device_.ZoneLevel(led) / 256);
         device_.SetPreviewColour(led, {colour.red, colour.green, colour.blue, alpha});
     }

@@ -67,8 +67,9 @@ class ZoneLightPreview
     void RunModeStepper(uint8_t mode);
     /// Advances the wave on every second call of the wave steppers.
     void AdvanceWave(int cells, bool up);
-    /// Colour of one zone; `position` moves on by one zone's step with multicolour.
-    Rgb ZoneColour(const LightSetting& light, uint8_t& position, int firstLed) const;
+    /// Colour of one zone at the wheel `position` of this call (called before the zone's level
+    /// decays this step).
+    Rgb ZoneColour(const LightSetting& light, uint8_t position, int zone, int firstLed) const;
     void StartWaveWhenEmpty(int cells);
     PacedMode CurrentMode() const;
 

@@ -171,6 +171,11 @@ TEST_F(KeyboardPreview, VisualiserStepsWheneverMoreThanOneTickIsCounted)
     Light(6, 0).direction = 1;
     Apply();
     EXPECT_EQ(TicksOfChange(36), (std::vector<int>{12, 24, 36}));
+    // Above speed 4 the rows hold 0: the stepper runs on every tick.
+    for (uint8_t mode : {45, 6}) {
+        Light(mode, 5);
+        EXPECT_EQ(TicksOfChange(6), (std::vector<int>{1, 2, 3, 4, 5, 6})) << "mode " << int(mode);
+    }
 }
 
 TEST_F(KeyboardPreview, BreathingPhaseWrapsBothWays)

@@ -61,6 +61,9 @@ TEST(LightTables, CurvesAndWheel)
     EXPECT_EQ(ColourWheel[191].blue, 0);
     EXPECT_EQ(StepThreshold(6, 4), 1);
     EXPECT_EQ(StepThreshold(7, 0), 20);
+    for (const int mode : {1, 6, 29})
+        for (const int speed : {5, 14})
+            EXPECT_EQ(StepThreshold(mode, speed), 0) << "rows are empty above speed 4: mode " << mode;
     EXPECT_EQ(UnpackColour(PackColour(1, 2, 3, 4)), (LightColor{1, 2, 3, 4}));
 }
 

@@ -1,3 +1,4 @@
+#include "devices/CBrevantoKeyboardDevice.h"
 #include "lighting/SyncLightThread.h"
 #include "lighting/SyncLighting.h"
 #include "lighting/SyncLightingAudio.h"
@@ -42,10 +43,10 @@ class RecordingDevice : public CBrevantoUSBDevice
         return 1;
     }
     void RefreshPanel() override { Record("RefreshPanel"); }
-    void OnAudioSpectrum(const std::vector<uint8_t>& levels) override { spectra.push_back(levels); }
+    void OnAudioSpectrum(const std::vector<uint32_t>& levels) override { spectra.push_back(levels); }
     void OnAudioInfo(const std::array<int, 6>& values) override { infos.push_back(values); }
 
-    std::vector<std::vector<uint8_t>> spectra;
+    std::vector<std::vector<uint32_t>> spectra;
     std::vector<std::array<int, 6>> infos;
 
   private:
@@ -203,16 +204,41 @@ TEST_F(SyncLighting, NothingStepsWhileNoDeviceIsHeld)
     EXPECT_EQ(mouse.GetPreviewColour(0), LightColor{});
 }
 
-TEST_F(SyncLighting, ColourGoesPackedToEveryPreviewEntryOfEveryDevice)
+TEST_F(SyncLighting, ColourGoesPackedToEveryPreviewEntryOfEveryHeldDevice)
 {
     RecordingDevice& mouse = Engage({SyncEffect::Static, 2, 0, 0, 0, 10, 20, 30});
     RecordingDevice& keyboard = Add(1, 170);
     RecordingDevice& headset = Add(7, 13);
+    keyboard.Channel().SetPreviewHold(true);
+    headset.Channel().SetPreviewHold(true);
     const uint32_t packed = engine_.RunEffectStep();
     EXPECT_EQ(packed, 0x871E140Au) << "red in the low byte, then green, blue and brightness 135";
     for (const RecordingDevice* device : {&mouse, &keyboard, &headset})
         for (const int zone : {0, device->LightZoneCount() - 1})
             EXPECT_EQ(device->GetPreviewColour(zone), (LightColor{10, 20, 30, 135})) << device->DeviceKind();
+}
+
+TEST_F(SyncLighting, DevicesItReleasedKeepTheirOwnPreview)
+{
+    // Held by "deng_same_mode", then released one by one: the keyboard by a game message, the
+    // pad by its own sync; a headset was never held. Their previews are theirs again.
+    RecordingDevice& mouse = Engage({SyncEffect::Static, 4, 0, 0, 0, 10, 20, 30});
+    RecordingDevice& keyboard = Add(1, 170);
+    RecordingDevice& pad = Add(3, 15);
+    RecordingDevice& headset = Add(7, 13);
+    const LightColor own{1, 2, 3, 4};
+    for (RecordingDevice* device : {&keyboard, &pad, &headset})
+        for (int zone = 0; zone < device->LightZoneCount(); ++zone)
+            device->SetPreviewColour(zone, own);
+    keyboard.Channel().SetPreviewHold(true);
+    pad.Channel().SetPreviewHold(true);
+    keyboard.Channel().SetPreviewHold(false);
+    pad.Channel().SetPreviewHold(false);
+    engine_.Step(28 * 3);
+    EXPECT_EQ(mouse.GetPreviewColour(0), (LightColor{10, 20, 30, 255}));
+    for (const RecordingDevice* device : {&keyboard, &pad, &headset})
+        for (int zone = 0; zone < device->LightZoneCount(); ++zone)
+            ASSERT_EQ(device->GetPreviewColour(zone), own) << "kind " << device->DeviceKind();
 }
 
 TEST_F(SyncLighting, FlashTogglesOnItsPeriod)
@@ -314,18 +340,46 @@ TEST_F(RecorderData, SpectraBecomeGroupMeansForTheKeyboardEveryThirdMessage)
     EXPECT_EQ(relay_.Deviation(1), 2u);
 
     ASSERT_EQ(keyboard.spectra.size(), 1u);
-    const std::vector<uint8_t>& levels = keyboard.spectra[0];
+    const std::vector<uint32_t>& levels = keyboard.spectra[0];
     ASSERT_EQ(levels.size(), RecorderAudioRelay::kSpectrumBins);
     EXPECT_EQ(levels[0], 1);
     EXPECT_EQ(levels[1], 8);
     EXPECT_EQ(levels[24], 159);
-    EXPECT_TRUE(std::all_of(levels.begin() + 25, levels.end(), [](uint8_t v) { return v == 0; }));
+    EXPECT_TRUE(std::all_of(levels.begin() + 25, levels.end(), [](uint32_t v) { return v == 0; }));
 
     relay_.OnSpectrum(Spectrum(false));
     relay_.OnSpectrum(Spectrum(true));
     EXPECT_EQ(keyboard.spectra.size(), 1u);
     relay_.OnSpectrum(Spectrum(false));
     EXPECT_EQ(keyboard.spectra.size(), 2u) << "every third spectrum";
+}
+
+TEST_F(RecorderData, LevelsAbove255ReachTheKeyboardPreviewWhole)
+{
+    // The recorder's bus message, through the relay and the keyboard device into the bars of its
+    // visualiser: a full band is 2000, so levels must not stop at 8 bits on the way.
+    CBrevantoKeyboardDevice keyboard(backend_);
+    keyboard.Channel().SetConnected(true);
+    lists_.lists[1].push_back(&keyboard);
+    const auto message = [](uint32_t group0, uint32_t group1) {
+        std::vector<uint8_t> payload(RecorderAudioRelay::kSpectrumBins * 4);
+        for (size_t bin = 0; bin < 4; ++bin) {
+            for (const auto& [group, value] : {std::pair<size_t, uint32_t>{0, group0}, {1, group1}}) {
+                uint8_t* at = payload.data() + (group * 5 + bin) * 4;
+                for (int byte = 0; byte < 4; ++byte)
+                    at[byte] = static_cast<uint8_t>(value >> (8 * byte));
+            }
+        }
+        return payload;
+    };
+    // Group means settle at the change between spectra: 1000 for band 0, 100000 for band 1.
+    for (int spectrum = 0; spectrum < 30; ++spectrum) {
+        const bool up = spectrum % 2 == 0;
+        relay_.OnRecorderData(RecorderAudioRelay::kKindSpectrum, message(up ? 750 : 0, up ? 75000 : 0));
+    }
+    EXPECT_GT(relay_.Mean(0), 255u);
+    EXPECT_EQ(keyboard.Preview().BarRows(0), 3) << "a band at half scale fills half the rows";
+    EXPECT_EQ(keyboard.Preview().BarRows(1), 6) << "a band beyond full scale fills every row";
 }
 
 TEST_F(RecorderData, NothingHappensWithoutAConnectedKeyboard)

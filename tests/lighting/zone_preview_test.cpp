@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 namespace t47::test {
 namespace {
 
@@ -93,6 +96,30 @@ TEST_P(ZonePreview, ZoneWaveStaysWithinItsEightCells)
             ASSERT_EQ(device_.WaveCell(cell), 0) << "call " << call << " cell " << cell;
     }
     EXPECT_EQ(device_.WaveCell(0), 1) << "eight moves bring the wave back to its start";
+}
+
+TEST_P(ZonePreview, MulticolourWavesMoveThroughTheColourWheel)
+{
+    // The factory pad and headset profiles run the zone wave with multicolour and direction 1.
+    struct Case
+    {
+        uint8_t mode;
+        uint8_t direction;
+    };
+    for (const Case c : {Case{7, 1}, Case{7, 0}, Case{6, 1}, Case{6, 0}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " direction " << int(c.direction));
+        device_.ResetZoneLevels();
+        PaintAll({});
+        Show(Light(c.mode, 5, c.direction, 1));
+        std::set<std::tuple<uint8_t, uint8_t, uint8_t>> shown;
+        for (int call = 0; call < 400; ++call) {
+            preview_.Step(1);
+            if (Led(1).alpha != 0)
+                shown.insert({Led(1).red, Led(1).green, Led(1).blue});
+        }
+        EXPECT_FALSE(shown.contains({0, 0, 0})) << "a lit zone is never black";
+        EXPECT_GE(shown.size(), 5u) << "each pass of the wave brings the next colours";
+    }
 }
 
 TEST_P(ZonePreview, LedWaveReachesEveryLedOfThePicture)
