@@ -40,6 +40,7 @@ void SleepMs(int ms)
 CBrevantoKeyboardDevice::CBrevantoKeyboardDevice(HidBackend& backend)
     : CBrevantoUSBDevice(backend), sleep_(SleepMs)
 {
+    SetLightThread(&lightThread_);
     deviceKind_ = kKind;
     const auto kind = FindDeviceKind(kKind);
     SetKindName(std::string(kind ? kind->kindName : "keyboard"));
@@ -51,6 +52,7 @@ CBrevantoKeyboardDevice::~CBrevantoKeyboardDevice()
 {
     // Both threads call back into this object: stop them while it is still whole.
     StopLightThread();
+    SetLightThread(nullptr);
     CloseNotificationLink(kKind);
     CloseNotificationLink(kReceiverKind);
 }
@@ -638,7 +640,9 @@ void CBrevantoKeyboardDevice::StartLightThread()
 {
     lightThread_.Stop();
     previewRestart_ = false;
-    lightThread_.Start([this](int ticks) { StepPreview(ticks); }, [this] { return preview_.Paused(); });
+    // Nothing to draw while the picture is off screen: the keyboard runs its effects itself.
+    lightThread_.Start([this](int ticks) { StepPreview(ticks); },
+                       [this] { return preview_.Paused() || !PreviewWanted(); });
 }
 
 void CBrevantoKeyboardDevice::StopLightThread()

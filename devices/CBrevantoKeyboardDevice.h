@@ -74,6 +74,8 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     /// Paints the picture while host lighting is on; the keyboard runs its effects itself, so
     /// nothing is streamed.
     int PaintPreview() override;
+    bool StreamsHostLight() const override { return false; }
+    int StreamHostLight() override { return 0; }
     /// First contact: tables, profile, current state, panel, then the light thread.
     void Attach() override;
     void SyncFromDevice() override;

@@ -35,6 +35,7 @@ int DeviceKindProfileIndex()
 
 CBrevantoMouseDevice::CBrevantoMouseDevice(HidBackend& backend) : CBrevantoUSBDevice(backend)
 {
+    SetLightThread(&lightThread_);
     deviceKind_ = kKindMouse;
     CBrevantoUSBDevice::SetProfileIndex(DeviceKindProfileIndex());
     profile_.SetDeviceIndex(kProfileDocumentIndex);
@@ -46,6 +47,7 @@ CBrevantoMouseDevice::~CBrevantoMouseDevice()
     *alive_ = false;
     pictureLeds_.clear();
     lightThread_.Stop();
+    SetLightThread(nullptr);
     CloseNotificationLink(kKindMouse);
     CloseNotificationLink(kKindMouseReceiver);
 }
@@ -345,7 +347,7 @@ void CBrevantoMouseDevice::StartLightThread()
             std::lock_guard lock(previewMutex_);
             preview_.Step(ticks);
         },
-        [this] { return PreviewIdle(*this); });
+        [this] { return PreviewIdle(*this) || !PreviewWanted(); });
 }
 
 } // namespace t47

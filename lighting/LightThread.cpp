@@ -7,7 +7,10 @@ void LightThread::Start(Step step, Paused paused)
     Stop();
     step_ = std::move(step);
     paused_ = std::move(paused);
-    stop_.Reset();
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = false;
+    }
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -15,32 +18,59 @@ void LightThread::Stop()
 {
     if (!thread_.joinable())
         return;
-    stop_.Set();
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
     thread_.join();
+}
+
+void LightThread::Wake()
+{
+    {
+        std::lock_guard lock(mutex_);
+        ++wakes_;
+    }
+    changed_.notify_all();
 }
 
 void LightThread::Run()
 {
     using Clock = std::chrono::steady_clock;
-    auto next = Clock::now() + kTick;
+    const auto tick = std::chrono::duration_cast<Clock::duration>(kTick);
+    auto next = Clock::now() + tick;
     auto last = Clock::now();
+    std::unique_lock lock(mutex_);
     for (;;) {
-        const auto wait = next - Clock::now();
-        if (stop_.WaitFor(wait > Clock::duration::zero() ? wait : Clock::duration::zero()))
+        if (changed_.wait_until(lock, next, [this] { return stop_; }))
             return;
+        ++passes_;
+        // A Wake that arrives while the condition is being read must not be lost: note the count
+        // first, and sleep only if no Wake came since.
+        const uint64_t wakesSeen = wakes_;
+        lock.unlock();
+        const bool paused = paused_ && paused_();
+        lock.lock();
+        if (paused) {
+            changed_.wait(lock, [&] { return stop_ || wakes_ != wakesSeen; });
+            if (stop_)
+                return;
+            last = Clock::now(); // the time asleep is not preview time
+            next = last + tick;
+            continue;
+        }
         const auto now = Clock::now();
         // Ticks are counted from the clock, not from wake-ups: a late wake-up steps further.
         const int ticks = std::max<int>(1, static_cast<int>((now - last) / kTick));
-        next += kTick;
+        next += tick;
         if (next < now)
-            next = now + kTick;  // do not try to catch up after a long stall
-        if (paused_ && paused_()) {
-            last = now;
-            continue;
-        }
-        last += ticks * std::chrono::duration_cast<Clock::duration>(kTick);
+            next = now + tick; // do not try to catch up after a long stall
+        last += ticks * tick;
+        lock.unlock();
         if (step_)
             step_(ticks);
+        lock.lock();
     }
 }
 

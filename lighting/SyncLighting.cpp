@@ -88,6 +88,8 @@ void ShowSyncColour(CBrevantoUSBDevice& device, uint32_t packed)
     const LightColor colour = UnpackColour(packed);
     for (int zone = 0; zone < device.LightZoneCount(); ++zone)
         device.SetPreviewColour(zone, colour);
+    // A held device's own light thread is paused: the synchronised colour leaves from here.
+    device.StreamHostLight();
 }
 
 void ReleaseSyncHold(const SyncDeviceLists& lists)

@@ -79,7 +79,7 @@ class ConnectorDeviceLists final : public SyncDeviceLists
 std::vector<CBrevantoUSBDevice*> DevicesInOrder(const SyncDeviceLists& lists, std::span<const int> kinds);
 
 /// Shows one synchronised colour (red in bits 0–7, green 8–15, blue 16–23, brightness 24–31) on
-/// every preview entry of a device.
+/// every preview entry of a device, and streams it to devices whose lighting the system drives.
 void ShowSyncColour(CBrevantoUSBDevice& device, uint32_t packed);
 
 /// Clears the preview hold of every device (synchronised lighting switched off).
