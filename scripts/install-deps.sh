@@ -10,6 +10,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
 )
+# --bench: also what the hand-run GUI footprint benchmark needs (bench/gui_footprint): the
+# reference program it measures t47 beside, and bc for its arithmetic. Never needed to build.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(ckb-next bc)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
