@@ -38,9 +38,10 @@ inline const QString kGameDeath = QStringLiteral("Game_Death");
 } // namespace busname
 
 /// Frames on the bus socket: a 32-bit length, then the fields. Decoding never trusts a length:
-/// frames over kMaxFrame or with broken fields end the connection.
+/// frames over kMaxFrame or with broken fields end the connection. The largest message the
+/// program knows (a recorder spectrum, 2,000 bytes) fits many times over.
 namespace buscodec {
-constexpr quint32 kMaxFrame = 1 << 20;
+constexpr quint32 kMaxFrame = 64 * 1024;
 
 QByteArray EncodeHello(const QString& title);
 QByteArray EncodeMessage(const BusMessage& message);

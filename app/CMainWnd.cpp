@@ -4,6 +4,7 @@
 #include "app/CAboutWnd.h"
 #include "app/CSetWnd.h"
 #include "app/CSkinFrame.h"
+#include "app/LightRecorderHost.h"
 #include "app/MainWndMessages.h"
 #include "app/MessageBus.h"
 #include "app/WindowPlacement.h"
@@ -94,6 +95,8 @@ CMainWnd::CMainWnd(const MainWndServices& services)
     : WindowImplBase(nullptr, Qt::Window), backend_(services.backend), dispatcher_(services.dispatcher),
       bus_(services.bus), audioLibrary_(services.audioLibrary), connector_(slots_, *this),
       syncEngine_(deviceLists_), recorderRelay_(deviceLists_),
+      recorder_(std::make_unique<LightRecorderHost>(bus_, dispatcher_, services.recorderProgram,
+                                                    services.recorderArguments)),
       game_(dispatcher_, [this] { return GetCurrentDevice(); }),
       language_(LanguageSettings::FromDefaultData())
 {

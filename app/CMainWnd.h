@@ -27,6 +27,7 @@
 namespace t47 {
 
 class AudioConfigLibrary;
+class LightRecorderHost;
 class CAboutWnd;
 class CDeviceOptionUI;
 class CDeviceProfileUI;
@@ -49,6 +50,8 @@ struct MainWndServices
     Dispatcher& dispatcher;                     ///< UI-thread calls and the timers of the window and the tabs
     MessageBusHost* bus = nullptr;              ///< outside programs and a second start; nullptr: none
     AudioConfigLibrary* audioLibrary = nullptr; ///< the headset's audio chip library; nullptr: none
+    QString recorderProgram;                    ///< the light recorder; empty: none is started
+    QStringList recorderArguments;
 };
 
 /// One device kind's page, tab and power widget as the window placed them.
@@ -289,6 +292,7 @@ class CMainWnd : public ui::WindowImplBase,
     void StartLightRecorder();
     void HandWindowToRecorder();
     void StopLightRecorder();
+    void ShowRecorderStartFailed();
 
     HidBackend& backend_;
     Dispatcher& dispatcher_;
@@ -300,6 +304,7 @@ class CMainWnd : public ui::WindowImplBase,
     DeviceRegistry deviceLists_; ///< what the lighting workers walk
     SyncLightEngine syncEngine_;
     RecorderAudioRelay recorderRelay_;
+    std::unique_ptr<LightRecorderHost> recorder_;
     GameLighting game_;
     LanguageSettings language_;
     std::unique_ptr<CaptureThread> capture_;

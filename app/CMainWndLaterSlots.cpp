@@ -80,13 +80,4 @@ void CMainWnd::OnHookMessage(unsigned, qintptr, qintptr) {}
 void CMainWnd::InstallInputHook() {}
 void CMainWnd::RemoveInputHook() {}
 
-// --- light recorder -------------------------------------------------------------------------------------
-/// The recorder's watchdog worker.
-void CMainWnd::StartAudioDaemon() {}
-void CMainWnd::StopAudioDaemon() {}
-/// Starts the recorder program, hands it the window, and ends it.
-void CMainWnd::StartLightRecorder() {}
-void CMainWnd::HandWindowToRecorder() {}
-void CMainWnd::StopLightRecorder() {}
-
 } // namespace t47

@@ -1,6 +1,9 @@
 #include "app/MessageBus.h"
 
+#include "transport/DebugLog.h"
+
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <unistd.h>
@@ -36,7 +39,11 @@ bool MessageBusHost::Listen(const QString& socketName)
     if (probe.waitForConnected(200))
         return false;
     QLocalServer::removeServer(socketName);
-    return server_.listen(socketName);
+    if (!server_.listen(socketName))
+        return false;
+    // Only this user may talk to the program: the socket file is read-write for its owner alone.
+    QFile::setPermissions(server_.fullServerName(), QFile::ReadOwner | QFile::WriteOwner);
+    return true;
 }
 
 void MessageBusHost::Close()
@@ -76,6 +83,8 @@ void MessageBusHost::OnReadyRead(QLocalSocket* socket)
             return;
         if (result == buscodec::DecodeResult::Broken) {
             // A peer that speaks garbage is cut off; nothing it sent is acted on.
+            DebugWrite("message bus: a malformed message was dropped and its sender ('" + it->title.toStdString() +
+                       "') disconnected");
             socket->disconnect(this);
             socket->abort();
             Drop(socket);

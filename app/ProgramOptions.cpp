@@ -10,6 +10,8 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments)
             options.demo = true;
         else if (argument == QLatin1String("--list"))
             options.list = true;
+        else if (argument == QLatin1String("--hidden"))
+            options.hidden = true;
         else if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
             options.help = true;
         else if (options.error.isEmpty())

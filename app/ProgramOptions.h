@@ -1,6 +1,6 @@
 #pragma once
 // The command line of t47: "--demo" adds the simulated devices, "--list" prints the HID
-// collections and ends, "--help" prints the usage.
+// collections and ends, "--hidden" starts in the tray, "--help" prints the usage.
 
 #include <QString>
 #include <QStringList>
@@ -12,14 +12,16 @@ struct ProgramOptions
     bool demo = false;
     bool list = false;
     bool help = false;
+    bool hidden = false; ///< start in the tray without showing the window
     QString error; ///< an option the program does not know; empty when all were understood
 };
 
 /// The options of `arguments` (without the program's name).
 ProgramOptions ParseProgramOptions(const QStringList& arguments);
 
-inline constexpr char kUsage[] = "usage: t47 [--demo] [--list]\n"
-                                 "  --demo  add the simulated keyboard, mouse, mouse pad and headset\n"
-                                 "  --list  print the HID collections found and end\n";
+inline constexpr char kUsage[] = "usage: t47 [--demo] [--list] [--hidden]\n"
+                                 "  --demo    add the simulated keyboard, mouse, mouse pad and headset\n"
+                                 "  --list    print the HID collections found and end\n"
+                                 "  --hidden  start in the system tray without showing the window\n";
 
 } // namespace t47

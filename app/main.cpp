@@ -11,6 +11,9 @@
 #include "app/SingleInstance.h"
 #include "editors/EditorControls.h"
 #include "sim/SimAudioLibrary.h"
+#include "audio/LinuxAudioLibrary.h"
+#include "profiles/DeviceKinds.h"
+#include "transport/DeviceEntry.h"
 #include "sim/SimDemoDevices.h"
 #include "transport/CompositeHidBackend.h"
 #include "transport/HidDevice.h"
@@ -21,6 +24,9 @@
 #include "ui/SkinStyle.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSystemTrayIcon>
 
 #include <cstdio>
 #include <memory>
@@ -71,6 +77,12 @@ struct Backends
             backend.Add(simulated);
             // The simulated headset's audio chip answers through the emulated chip library.
             audio = std::make_unique<t47::sim::SimAudioLibrary>(devices.headset);
+        } else {
+            // A real headset is a USB audio card: its levels and mutes go through the card's mixer.
+            for (const t47::SupportedRow& row : t47::kSupportedDevices)
+                if (row.kindCode == t47::kKindHeadset)
+                    audio = std::make_unique<t47::LinuxAudioLibrary>(t47::MakeAlsaSoundCards(), row.vendorId,
+                                                                     row.productId);
         }
     }
 
@@ -78,10 +90,10 @@ struct Backends
     t47::sim::SimHidBackend simulated;
     t47::CompositeHidBackend backend;
     t47::sim::DemoDevices devices;
-    std::unique_ptr<t47::sim::SimAudioLibrary> audio;
+    std::unique_ptr<t47::AudioConfigLibrary> audio;
 };
 
-int RunWindow(QApplication& app, Backends& backends)
+int RunWindow(QApplication& app, Backends& backends, bool hidden)
 {
     t47::MessageBusHost bus;
     if (!bus.Listen())
@@ -91,7 +103,11 @@ int RunWindow(QApplication& app, Backends& backends)
     t47::RegisterEditorControls();
 
     t47::ui::QtDispatcher dispatcher;
-    t47::CMainWnd window({backends.backend, dispatcher, &bus, backends.audio.get()});
+    // The light recorder is built beside the program; without it there is no audio lighting.
+    const QString recorder =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("t47-recorder"));
+    t47::CMainWnd window({backends.backend, dispatcher, &bus, backends.audio.get(),
+                          QFileInfo(recorder).isExecutable() ? recorder : QString(), {}});
     if (!window.Create()) {
         std::fprintf(stderr, "t47: the main window's layout is missing\n");
         return 0;
@@ -104,7 +120,9 @@ int RunWindow(QApplication& app, Backends& backends)
     QObject::connect(&window, &t47::CMainWnd::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     window.CenterWindow();
-    window.show();
+    // Started at log-in, the program waits in the tray; without a tray nothing could bring it up.
+    if (!hidden || !QSystemTrayIcon::isSystemTrayAvailable())
+        window.show();
     app.exec();
     window.StopWorkers();
     return 0;
@@ -141,5 +159,5 @@ int main(int argc, char** argv)
         return 0;
     }
     Backends backends(options.demo);
-    return RunWindow(app, backends);
+    return RunWindow(app, backends, options.hidden);
 }

@@ -42,6 +42,10 @@ QString SkinFolder()
         if (const QString besideProgram = SkinIn(QCoreApplication::applicationDirPath());
             !besideProgram.isEmpty())
             return besideProgram;
+        // An installed tree moved as a whole (a package unpacked elsewhere): <prefix>/bin/../share/t47.
+        if (const QString relocated = SkinIn(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/t47"));
+            !relocated.isEmpty())
+            return relocated;
     }
     return SkinIn(QStringLiteral(T47_INSTALLED_DATA_DIR));
 }

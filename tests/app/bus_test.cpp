@@ -1,5 +1,11 @@
 #include "app/MessageBus.h"
 #include "app/SingleInstance.h"
+#include "transport/DebugLog.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -130,6 +136,46 @@ TEST_F(Bus, APeerSpeakingGarbageIsCutOffWithoutEffect)
     ASSERT_TRUE(good.Connect(QString(), socket_));
     ASSERT_TRUE(good.Send(Message(busname::kGameEnd, 0, 0)));
     EXPECT_TRUE(received.wait(2000)) << "the host keeps serving others";
+}
+
+TEST_F(Bus, TheSocketIsPrivateAndBadFramesAreLoggedAndBounded)
+{
+    struct stat info{};
+    ASSERT_EQ(::stat(QFile::encodeName(socket_).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << std::oct << (info.st_mode & 0777);
+
+    std::vector<std::string> log;
+    SetDebugSink([&log](std::string_view line) { log.emplace_back(line); });
+    QSignalSpy received(&host_, &MessageBusHost::MessageReceived);
+
+    // The largest message the program knows passes; a frame past the bound cuts its sender off.
+    MessageBusClient recorder;
+    ASSERT_TRUE(recorder.Connect(QStringLiteral("recorder"), socket_));
+    BusMessage spectrum = Message(QStringLiteral("WM_COPYDATA"), 0, 0);
+    spectrum.dataKind = 1;
+    spectrum.payload = QByteArray(2000, '\x11');
+    ASSERT_TRUE(recorder.Send(spectrum));
+    ASSERT_TRUE(received.wait(2000));
+    EXPECT_EQ(received[0][0].value<BusMessage>().payload.size(), 2000);
+
+    QLocalSocket flood;
+    flood.connectToServer(socket_);
+    ASSERT_TRUE(flood.waitForConnected(1000));
+    QByteArray oversized = buscodec::EncodeMessage(Message(busname::kGameStart, 0, 1));
+    const quint32 tooLong = buscodec::kMaxFrame + 1;
+    oversized[0] = static_cast<char>(tooLong >> 24);
+    oversized[1] = static_cast<char>(tooLong >> 16);
+    oversized[2] = static_cast<char>(tooLong >> 8);
+    oversized[3] = static_cast<char>(tooLong);
+    flood.write(oversized);
+    flood.flush();
+    QTRY_VERIFY_WITH_TIMEOUT(flood.state() == QLocalSocket::UnconnectedState || !log.empty(), 2000);
+    SetDebugSink(nullptr);
+    EXPECT_EQ(received.count(), 1) << "nothing of the oversized frame was acted on";
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.front().find("malformed"), std::string::npos) << log.front();
+    ASSERT_TRUE(recorder.Send(spectrum)) << "the host goes on serving the others";
+    EXPECT_TRUE(received.wait(2000));
 }
 
 TEST_F(Bus, ASecondHostIsRefusedAndAStaleSocketIsReclaimed)

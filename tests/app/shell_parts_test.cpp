@@ -3,6 +3,7 @@
 
 #include "AppTestSupport.h"
 
+#include "app/Autostart.h"
 #include "app/FontLoader.h"
 #include "app/GameLighting.h"
 #include "app/LanguageSettings.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -212,6 +214,32 @@ TEST_F(ShellParts, CommandLineOptions)
     EXPECT_TRUE(list.list && list.demo);
     const ProgramOptions wrong = ParseProgramOptions({QStringLiteral("--demo"), QStringLiteral("--bogus")});
     EXPECT_EQ(wrong.error, QStringLiteral("--bogus"));
+    EXPECT_TRUE(ParseProgramOptions({QStringLiteral("--hidden")}).hidden);
+}
+
+// --- start at log-in ---------------------------------------------------------------------------------------
+
+TEST_F(ShellParts, AutostartEntryStartsTheProgramHiddenAndGoesAway)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QString program = QStringLiteral("/opt/my tools/t47");
+    EXPECT_FALSE(IsAutostartEnabled());
+    EXPECT_TRUE(SetAutostart(false, program)) << "switching off what is off is no error";
+
+    ASSERT_TRUE(SetAutostart(true, program));
+    EXPECT_EQ(AutostartEntryPath(), config.path() + QStringLiteral("/autostart/org.t47.Configurator.desktop"));
+    QFile entry(AutostartEntryPath());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"/opt/my tools/t47\" --hidden\n"))) << qPrintable(text);
+    EXPECT_TRUE(IsAutostartEnabled());
+
+    ASSERT_TRUE(SetAutostart(false, program));
+    EXPECT_FALSE(QFile::exists(AutostartEntryPath()));
+    EXPECT_FALSE(IsAutostartEnabled());
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 // --- game lighting -----------------------------------------------------------------------------------------
