@@ -7,6 +7,7 @@
 #include "app/LightRecorderHost.h"
 #include "app/MainWndMessages.h"
 #include "app/MessageBus.h"
+#include "app/UpdateRowsOfDevices.h"
 #include "app/WindowPlacement.h"
 #include "profiles/AppFolders.h"
 #include "transport/DebugLog.h"
@@ -369,6 +370,7 @@ void CMainWnd::OpenSettings(bool centred)
     if (settingsWnd_)
         return;
     auto* window = new CSetWnd(this, language_.CurrentIndex());
+    window->SetUpdateRows(UpdateRowsOfDevices(*this));
     if (!window->Create()) {
         delete window;
         return;

@@ -31,6 +31,8 @@ class LightRecorderHost;
 class CAboutWnd;
 class CDeviceOptionUI;
 class CDeviceProfileUI;
+class CKeySetControlUI;
+class CLightControlUI;
 class CMpDevicePowerUI;
 class CSetWnd;
 class Dispatcher;
@@ -50,8 +52,8 @@ struct MainWndServices
     Dispatcher& dispatcher;                     ///< UI-thread calls and the timers of the window and the tabs
     MessageBusHost* bus = nullptr;              ///< outside programs and a second start; nullptr: none
     AudioConfigLibrary* audioLibrary = nullptr; ///< the headset's audio chip library; nullptr: none
-    QString recorderProgram;                    ///< the light recorder; empty: none is started
-    QStringList recorderArguments;
+    QString recorderProgram{};                  ///< the light recorder; empty: none is started
+    QStringList recorderArguments{};
 };
 
 /// One device kind's page, tab and power widget as the window placed them.
@@ -256,32 +258,51 @@ class CMainWnd : public ui::WindowImplBase,
     std::vector<CBrevantoUSBDevice*> DevicesOfKinds(std::initializer_list<int> kinds) const;
     template <class Device> Device* CurrentAs() const { return dynamic_cast<Device*>(GetCurrentDevice()); }
 
-    // slots that later features fill (CMainWndLaterSlots.cpp)
+    // the key panel and the key picture (CMainWndKeyPanel.cpp)
     void OnKeyPictureClicked(int key, ui::TNotifyUI& msg);
+    void OnKeyPanelCommand(ui::TNotifyUI& msg);
+    void OnKeyPanelIndexed(int index, ui::TNotifyUI& msg);
+    void OnKeyPanelControl(ui::TNotifyUI& msg);
+    void OnKeyCaptureNotify(ui::TNotifyUI& msg);
+    /// A key captured outside the panel (scan code and extended flag): shown and stored.
+    void OnCapturedScanCode(int scanCode, bool extended);
+    CKeySetControlUI* CurrentKeyPanel() const;
+    /// Stores what the key panel shows for the device's selected key and writes the key table.
+    void SaveKeyAssignment();
+
+    // the lighting panel (CMainWndLightPanel.cpp)
+    CLightControlUI* LightPanelOf(const CBrevantoUSBDevice* device) const;
+    void ApplyLightSetting(CBrevantoUSBDevice& device, const LightSetting& light);
+    void ApplyAudioLightSetting(CBrevantoUSBDevice& device, const AudioLightSetting& setting);
+    /// Every panel may offer "deng_same_mode" while more than one device is linked.
+    void UpdateSameModeCapability();
+    /// "key_"N on a page showing the lighting: paints key N in custom mode. False on other pages.
+    bool PickKeyForLighting(int key);
+    /// "key_"N while the page shows lighting: key N for per-key lighting.
+    void SelectKeyForLighting(int key, ui::TNotifyUI& msg);
     void OnLightPresetColour(int index, ui::TNotifyUI& msg);
     void OnAudioPresetColour(int index, ui::TNotifyUI& msg);
+    void OnCustomLightColour(ui::TNotifyUI& msg);
+    void OnAudioLightBackgroundOff(ui::TNotifyUI& msg);
+    void OnLightPanelControl(ui::TNotifyUI& msg);
+    void OnLightSelectionDone(ui::TNotifyUI& msg);
+
+    // slots that later features fill (CMainWndLaterSlots.cpp)
     void OnRestoreFactorySettings(ui::TNotifyUI& msg);
     void OnResetKeyRepeat(ui::TNotifyUI& msg);
     void OnProfileImport(ui::TNotifyUI& msg);
     void OnProfileExport(ui::TNotifyUI& msg);
     void OnProfileReset(ui::TNotifyUI& msg);
-    void OnKeyPanelCommand(ui::TNotifyUI& msg);
     void OnMacroCommand(ui::TNotifyUI& msg);
     void OnMacroInsertMove(ui::TNotifyUI& msg);
     void OnRecoilCommand(ui::TNotifyUI& msg);
-    void OnCustomLightColour(ui::TNotifyUI& msg);
     void OnEqualiserCommand(ui::TNotifyUI& msg);
-    void OnAudioLightBackgroundOff(ui::TNotifyUI& msg);
-    void OnLightPanelControl(ui::TNotifyUI& msg);
     void OnRecoilIndexed(int index, ui::TNotifyUI& msg);
     void OnVoiceChangerIndexed(int index, ui::TNotifyUI& msg);
     void OnVoiceChangerControl(ui::TNotifyUI& msg);
     void OnEqualiserIndexed(int index, ui::TNotifyUI& msg);
     void OnHeadsetControl(ui::TNotifyUI& msg);
-    void OnKeyPanelIndexed(int index, ui::TNotifyUI& msg);
-    void OnKeyPanelControl(ui::TNotifyUI& msg);
     void OnMacroEditorControl(ui::TNotifyUI& msg);
-    void OnLightSelectionDone(ui::TNotifyUI& msg);
     void OnMacroMenuCommand(const ui::MenuCmd& command);
     void OnHookMessage(unsigned message, qintptr wParam, qintptr lParam);
     void InstallInputHook();

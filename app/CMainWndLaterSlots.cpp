@@ -1,4 +1,4 @@
-// Routes of the main window whose work belongs to features still to come: the key, lighting, macro,
+// Routes of the main window whose work belongs to features still to come: the macro,
 // recoil and headset panels and the main window's commands on them, the input hook and the light
 // recorder. Each is already routed here by its control, menu item or message; it does nothing yet.
 
@@ -9,12 +9,6 @@
 namespace t47 {
 
 // --- commands of the main window on the current device --------------------------------------------
-/// "key_"N: open key N in the key panel, or pick it for per-key lighting.
-void CMainWnd::OnKeyPictureClicked(int, ui::TNotifyUI&) {}
-/// "color_option_"N: preset colour N of the lighting panel.
-void CMainWnd::OnLightPresetColour(int, ui::TNotifyUI&) {}
-/// "audiocolor_option_"N: preset colour N of the audio-light panel.
-void CMainWnd::OnAudioPresetColour(int, ui::TNotifyUI&) {}
 /// "default_btn": factory settings after confirmation.
 void CMainWnd::OnRestoreFactorySettings(ui::TNotifyUI&) {}
 /// "reset_repeat_btn": the keyboard's key-repeat settings.
@@ -25,14 +19,6 @@ void CMainWnd::OnProfileImport(ui::TNotifyUI&) {}
 void CMainWnd::OnProfileExport(ui::TNotifyUI&) {}
 /// "device_reset_btn": the current profile after confirmation.
 void CMainWnd::OnProfileReset(ui::TNotifyUI&) {}
-
-// --- key panel ----------------------------------------------------------------------------------------
-/// "key_butt_keysave", "key_butt_keydefalut", "key_butt_keycancel", "key_butt_prosave".
-void CMainWnd::OnKeyPanelCommand(ui::TNotifyUI&) {}
-/// "key_ComBox_check_"N: assignment category N.
-void CMainWnd::OnKeyPanelIndexed(int, ui::TNotifyUI&) {}
-/// The key panel's combos and edits: apply the assignment being edited.
-void CMainWnd::OnKeyPanelControl(ui::TNotifyUI&) {}
 
 // --- macro editor -----------------------------------------------------------------------------------
 /// "macro_btn_…": recording, names, saving, import and export, moving and deleting events.
@@ -51,16 +37,6 @@ void CMainWnd::StopMacroRecording() {}
 void CMainWnd::OnRecoilCommand(ui::TNotifyUI&) {}
 /// "shoot_gun_op_"N, "bullet_op_"N.
 void CMainWnd::OnRecoilIndexed(int, ui::TNotifyUI&) {}
-
-// --- lighting panel -----------------------------------------------------------------------------------
-/// "custom_bright_color_btn", "custom_off_color_btn": colour of lit and unlit custom keys.
-void CMainWnd::OnCustomLightColour(ui::TNotifyUI&) {}
-/// "Close_bkColor_btn": the audio light's background off.
-void CMainWnd::OnAudioLightBackgroundOff(ui::TNotifyUI&) {}
-/// The lighting panel's modes, checks, sliders, colour edits and palettes.
-void CMainWnd::OnLightPanelControl(ui::TNotifyUI&) {}
-/// Keys picked on the picture with the selection rectangle.
-void CMainWnd::OnLightSelectionDone(ui::TNotifyUI&) {}
 
 // --- headset panels ------------------------------------------------------------------------------------
 /// "hs_EQ_btn_save", "hs_EQ_btn_delete", "custom_eq_name_combo".

@@ -228,7 +228,12 @@ struct MainWndRoutes
     };
     static constexpr NameRoute kSelectEndNames[] = {
         {QLatin1String("device_key_light"), &CMainWnd::OnLightSelectionDone},
+        {QLatin1String("keyboard_device_key_light"), &CMainWnd::OnLightSelectionDone},
         {QLatin1String("mouse_device_key_light"), &CMainWnd::OnLightSelectionDone},
+    };
+
+    static constexpr NameRoute kKeyCaptureNames[] = {
+        {QLatin1String("keyset_keyboard_text_edit"), &CMainWnd::OnKeyCaptureNotify},
     };
 
     static constexpr FunctionTab kFunctionTabs[] = {
@@ -247,6 +252,7 @@ struct MainWndRoutes
         {ui::notify::kKillFocus, kKillFocusNames, kKillFocusPrefixes},
         {ui::notify::kColorChanged, kColorChangedNames, {}},
         {ui::notify::kClickSelectEnd, kSelectEndNames, {}},
+        {ui::notify::kKeyCapture, kKeyCaptureNames, {}},
     };
     // clang-format on
 

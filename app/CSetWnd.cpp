@@ -3,8 +3,10 @@
 #include "app/MainWndMessages.h"
 #include "profiles/AppFolders.h"
 #include "profiles/LanguageTable.h"
+#include "ui/CListUI.h"
 #include "ui/LanguageText.h"
 #include "ui/NotifyTypes.h"
+#include "ui/QtDispatcher.h"
 
 #include <QComboBox>
 #include <QLoggingCategory>
@@ -20,20 +22,30 @@ constexpr QLatin1String kCloseButton{"closebtn"};
 constexpr QLatin1String kLaterButton{"laterbtn"};
 constexpr QLatin1String kHomepageButton{"homepage_btn"};
 constexpr QLatin1String kMenuButton{"menubtn"};
+constexpr QLatin1String kUpdateNowButton{"update_fw_and_ap"};
+constexpr QLatin1String kUpdateOkButton{"update_OK_btn"};
+constexpr QLatin1String kNoticeButton{"set_in_update_wnd_btn"};
 
 } // namespace
 
 CSetWnd::CSetWnd(ui::WindowImplBase* mainWindow, int languageIndex)
-    : WindowImplBase(mainWindow, Qt::Tool), mainWindow_(mainWindow), languageIndex_(languageIndex)
+    : WindowImplBase(mainWindow, Qt::Tool), mainWindow_(mainWindow), languageIndex_(languageIndex),
+      updateConfig_(DefaultUpdateCheckConfig()), dispatcher_(new ui::QtDispatcher(this))
 {
     setWindowTitle(QStringLiteral("SetWnd"));
     if (mainWindow != nullptr && !SetDPI(mainWindow->GetDPI()))
         qCDebug(lcSetWnd) << "SET_WND DPI SET ERROR";
 }
 
+CSetWnd::~CSetWnd()
+{
+    StopUpdateWorkers();
+}
+
 void CSetWnd::InitWindow()
 {
     languageCombo_ = FindControl<QComboBox>(kLanguageCombo);
+    updateListControl_ = FindControl<ui::CListUI>(QStringLiteral("device_update_list_info"));
     resize(kSettingsWidth, kSettingsHeight);
 }
 
@@ -45,6 +57,12 @@ void CSetWnd::Notify(ui::TNotifyUI& msg)
         OnLanguageChosen(static_cast<int>(msg.wParam));
     } else if (msg.IsType(ui::notify::kClick) && (msg.SenderIs(kCloseButton) || msg.SenderIs(kLaterButton))) {
         Close(0);
+    } else if (msg.IsType(ui::notify::kClick) && msg.SenderIs(kUpdateNowButton)) {
+        OnUpdateNow();
+    } else if (msg.IsType(ui::notify::kClick) && msg.SenderIs(kUpdateOkButton)) {
+        OnUpdateConfirmed();
+    } else if (msg.IsType(ui::notify::kClick) && msg.SenderIs(kNoticeButton)) {
+        OnDismissUpdateNotice();
     } else if (msg.IsType(ui::notify::kClick) &&
                (msg.SenderIs(kHomepageButton) || msg.SenderIs(kMenuButton))) {
         // Neither has anything to do.
@@ -85,6 +103,10 @@ void CSetWnd::OnLanguageChosen(int index)
 qintptr CSetWnd::HandleCustomMessage(ui::WindowMessage& msg, bool& handled)
 {
     if (msg.id == UM_LANGUAGE_CHANGED) {
+        // Row names and the "up to date since" line are put together from translated pieces.
+        ShowAllUpdateRows();
+        if (updateList_.Status() == update_status::kUpToDate)
+            ShowUpdateStatus();
         update();
         handled = true;
         return 0;
@@ -100,15 +122,9 @@ bool CSetWnd::CanClose()
     return true;
 }
 
-void CSetWnd::OnUpdateServiceMessage(qint64, qint64) {}
-
-void CSetWnd::StartUpdateWorkers() {}
-
-void CSetWnd::StopUpdateWorkers() {}
-
 bool CSetWnd::UpdateRunning() const
 {
-    return false;
+    return updateList_.RefusesClose();
 }
 
 } // namespace t47

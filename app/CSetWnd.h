@@ -3,12 +3,31 @@
 // It belongs to the main window, which opens one at a time and keeps it until it closes. A new
 // language is not applied here: the choice goes to the main window (UM_LANGUAGE_CHANGED with the
 // index), which applies it and tells this window back so that it repaints.
+//
+// When it opens, a worker asks the update server about every row it was given (the connected
+// devices' firmware and the program) and the list fills in as the answers come; closing the window
+// aborts a request in flight. An outside installer reports its progress through the main window.
 
 #include "ui/WindowImplBase.h"
+#include "update/UpdateCheck.h"
+#include "update/UpdateList.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 class QComboBox;
 
 namespace t47 {
+
+namespace ui {
+class CListUI;
+class CUpdateInfoListItemUI;
+class QtDispatcher;
+} // namespace ui
 
 class CSetWnd : public ui::WindowImplBase
 {
@@ -17,15 +36,28 @@ class CSetWnd : public ui::WindowImplBase
   public:
     /// `mainWindow` receives the language choice; `languageIndex` is the language applied now.
     CSetWnd(ui::WindowImplBase* mainWindow, int languageIndex);
+    ~CSetWnd() override;
 
     QString GetWindowClassName() const override { return QStringLiteral("SetWnd"); }
     QString GetSkinFile() const override { return QStringLiteral("setwnd.xml"); }
 
     int LanguageIndex() const { return languageIndex_; }
 
-    /// A message of the update service relayed by the main window ("{…EBF15}"). Handled by the
-    /// update list, which is not built yet.
+    /// The rows to ask about (versions filled); given before the window is shown.
+    void SetUpdateRows(std::vector<UpdateCatalogueRow> rows) { updateRows_ = std::move(rows); }
+    /// Where the check asks; the build's server and the desktop's proxy unless a test says else.
+    void SetUpdateCheckConfig(UpdateCheckConfig config) { updateConfig_ = std::move(config); }
+    const UpdateList& Updates() const { return updateList_; }
+    /// The list row of update row `index`, nullptr when there is none.
+    ui::CUpdateInfoListItemUI* UpdateRowItem(int index) const;
+
+    /// A message of the update service relayed by the main window ("{…EBF15}"): the outside
+    /// installer's progress (wParam 4, lParam percent) and the end of a row (wParam 1).
     void OnUpdateServiceMessage(qint64 wParam, qint64 lParam);
+
+  signals:
+    /// The update check has finished and the list shows its result.
+    void updateCheckFinished();
 
   protected:
     void InitWindow() override;
@@ -37,16 +69,39 @@ class CSetWnd : public ui::WindowImplBase
     void OnWindowInit();
     void FillLanguageCombo();
     void OnLanguageChosen(int index);
-    /// The update check's worker: started with the window, stopped before it closes. Filled by
-    /// the update list.
+    /// The update check's worker: started with the window, stopped before it closes.
     void StartUpdateWorkers();
     void StopUpdateWorkers();
-    /// While an update runs the window must stay open. Filled by the update list.
+    /// While an update runs the window must stay open.
     bool UpdateRunning() const;
+
+    // the update list (CSetWndUpdates.cpp)
+    void BuildUpdateListRows();
+    void OnUpdateRowChecked(size_t index, const UpdateInfo& info);
+    void OnUpdateCheckDone();
+    void ShowUpdateRow(size_t index);
+    void ShowAllUpdateRows();
+    void ShowUpdateStatus();
+    void ShowUpdateButton();
+    void OnRowTicked(size_t index, bool ticked);
+    void OnUpdateNow();
+    void OnUpdateConfirmed();
+    void OnDismissUpdateNotice();
+    QString UpdateRowName(const UpdateCatalogueRow& row) const;
 
     ui::WindowImplBase* mainWindow_;
     int languageIndex_;
     QComboBox* languageCombo_ = nullptr;
+    ui::CListUI* updateListControl_ = nullptr;
+
+    std::vector<UpdateCatalogueRow> updateRows_;
+    UpdateCheckConfig updateConfig_;
+    UpdateList updateList_;
+    QList<QPointer<ui::CUpdateInfoListItemUI>> rowItems_;
+    ui::QtDispatcher* dispatcher_ = nullptr;
+    std::unique_ptr<UpdateCheckThread> updateThread_;
+    std::string lastCheckDate_;
+    bool noticeDismissed_ = false;
 };
 
 } // namespace t47

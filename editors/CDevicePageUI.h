@@ -5,6 +5,7 @@
 // kinds derive through DevicePageWith, which routes the device's view calls to the code here.
 
 #include "devices/CBrevantoUSBDevice.h"
+#include "profiles/DefaultLightTable.h"
 
 #include <QHash>
 #include <QPointer>
@@ -24,6 +25,8 @@ class CDeviceKeyButtonUI;
 
 class CDeviceOptionUI;
 class CDeviceProfileUI;
+class CKeySetControlUI;
+class CLightControlUI;
 class CMpDevicePowerUI;
 
 class CDevicePageUI : public QWidget
@@ -34,6 +37,7 @@ class CDevicePageUI : public QWidget
     static constexpr char kFunctionSwitchName[] = "device_function_switch";
     static constexpr char kKeyFunctionSwitchName[] = "device_key_function_switch";
     static constexpr char kProfileBarName[] = "DeviceProfileItem";
+    static constexpr char kKeyPanelName[] = "KeySetControlItem";
     /// Controls of a page layout whose text is not a language key (key names, rates, numbers)
     /// carry it in this property; ApplyPlainTexts shows it as it is.
     static constexpr char kPlainTextProperty[] = "plaintext";
@@ -66,6 +70,11 @@ class CDevicePageUI : public QWidget
     /// the device take the selected profile. Once per page; false without a bar or a device.
     bool BindProfileBar();
 
+    /// The key assignment panel of the page, nullptr when the layout has none.
+    CKeySetControlUI* KeyPanel() const;
+    /// The text a key button shows on the picture ("key_N"); empty without that button.
+    QString KeyButtonText(int key) const;
+
     /// The picture panel the tab repaints (the first one the page has).
     QWidget* PicturePanel() const;
     /// The picture's buttons by name ("key_N", "light_N", …), in tree order.
@@ -74,6 +83,9 @@ class CDevicePageUI : public QWidget
 
     /// The audio-light values last shown (kept for the lighting panel).
     AudioLightValues AudioLight() const { return audioLight_; }
+
+    /// The page's lighting panel ("LightControlItem"), nullptr when the layout has none.
+    CLightControlUI* LightPanel() const;
 
   protected:
     /// The picture panels of the page: the kind's named panel, else every selection panel.
@@ -87,8 +99,14 @@ class CDevicePageUI : public QWidget
     void PaintLight(int zone, LightColor colour);
     bool LightVisible(int zone) const;
     void ShowFunctions(int functionPage, int keyFunctionPage);
-    void ShowAudio(const AudioLightValues& values) { audioLight_ = values; }
-    AudioLightValues ReadAudio() const { return audioLight_; }
+    /// The lighting panel shows the audio values too; reading takes them back from it.
+    void ShowAudio(const AudioLightValues& values);
+    AudioLightValues ReadAudio() const;
+    /// Gives the lighting panel the page's kind and the device's effects (brightness and speed
+    /// maxima 4 on every device).
+    void BindLightPanel(const std::vector<LightEffectName>& effects);
+    /// The lighting panel shows a setting.
+    void ShowLightOnPanel(const LightSetting& setting);
 
     /// Shows a colour on a picture button (its light, brightness folded into the colour) and
     /// marks the picture for the next repaint. Unchanged colours cost nothing.

@@ -1,7 +1,11 @@
 #include "editors/CKeyboardPageUI.h"
 
+#include "editors/CLightControlUI.h"
+
 #include "devices/CBrevantoKeyboardDevice.h"
 #include "editors/CDeviceProfileUI.h"
+#include "editors/CKeySetControlUI.h"
+#include "editors/KeyFunctionNames.h"
 #include "editors/PageControls.h"
 #include "ui/CDeviceKeyButtonUI.h"
 #include "ui/CResourceManager.h"
@@ -32,21 +36,69 @@ constexpr char kRepeatTestBox[] = "repeat_input_richedit";
 
 } // namespace
 
-CKeyboardPageUI::CKeyboardPageUI(QWidget* parent) : DevicePageWith<KeyboardPageView>(parent) {}
+CKeyboardPageUI::CKeyboardPageUI(QWidget* parent) : DevicePageWith<KeyboardPageView>(parent)
+{
+    connect(&ui::CResourceManager::Instance(), &ui::CResourceManager::textReloaded, this, [this] {
+        const std::vector<KeyAssignmentEntry> keys = keyTips_;
+        ShowKeyTips(keys);
+    });
+}
 
 void CKeyboardPageUI::SetDevice(std::unique_ptr<CBrevantoUSBDevice> device)
 {
     DevicePageWith<KeyboardPageView>::SetDevice(std::move(device));
     if (auto* keyboard = dynamic_cast<CBrevantoKeyboardDevice*>(Device()))
         keyboard->SetKeyboardPage(this);
+    // The key panel waits until a key of the picture is chosen.
+    if (CKeySetControlUI* panel = KeyPanel()) {
+        panel->SetKeyDeviceKind(PageKind());
+        panel->ShowPanel(false);
+    }
+}
+
+void CKeyboardPageUI::ShowNameLists(const KeyboardNameLists& lists)
+{
+    nameLists_ = lists;
+    if (CKeySetControlUI* panel = KeyPanel())
+        panel->SetMacroNames(lists.macroNames);
+    BindLightPanel(lists.lightEffects);
 }
 
 void CKeyboardPageUI::ShowKeyTips(const std::vector<KeyAssignmentEntry>& keys)
 {
+    keyTips_ = keys;
+    const assign::Translate translate = [](std::string_view id) {
+        return ui::CResourceManager::Instance()
+            .GetText(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())))
+            .toStdString();
+    };
     for (size_t key = 0; key < keys.size(); ++key) {
-        if (ui::CDeviceKeyButtonUI* button = PictureButton(Numbered("key_", static_cast<int>(key))))
-            ui::SetStyleState(button, kRemappedState, keys[key].current != keys[key].defaults);
+        ui::CDeviceKeyButtonUI* button = PictureButton(Numbered("key_", static_cast<int>(key)));
+        if (button == nullptr)
+            continue;
+        const bool remapped = !assign::SameFunction(keys[key].current, keys[key].defaults);
+        ui::SetStyleState(button, kRemappedState, remapped);
+        const std::optional<std::string> text =
+            assign::DescribeFunction(assign::CodeOf(keys[key].current), nameLists_.macroNames, translate);
+        if (text)
+            button->setToolTip(QString::fromStdString(*text));
     }
+    // A new key list (another profile, a reset) replaces what the open key panel shows.
+    CKeySetControlUI* panel = KeyPanel();
+    const int key = Device() != nullptr ? Device()->CurrentKey() : -1;
+    if (panel != nullptr && panel->PanelShown() && key >= 0 && static_cast<size_t>(key) < keys.size())
+        panel->SetKeyAssignment(keys[static_cast<size_t>(key)].current,
+                                keys[static_cast<size_t>(key)].defaults);
+}
+
+void CKeyboardPageUI::ShowKeyAssignment(const KeyAssignmentEntry& entry)
+{
+    keyAssignment_ = entry;
+    CKeySetControlUI* panel = KeyPanel();
+    if (panel == nullptr)
+        return;
+    panel->SetEditedKeyName(KeyButtonText(entry.defaults.keyIndex));
+    panel->SetKeyAssignment(entry.current, entry.defaults);
 }
 
 void CKeyboardPageUI::ShowProfileName()
@@ -80,6 +132,25 @@ void CKeyboardPageUI::EnableKeyButton(int key, bool enabled)
 {
     if (ui::CDeviceKeyButtonUI* button = PictureButton(Numbered("key_", key)))
         button->setEnabled(enabled);
+}
+
+void CKeyboardPageUI::ShowLightSetting(const LightSetting& setting)
+{
+    lightSetting_ = setting;
+    ShowLightOnPanel(setting);
+}
+
+void CKeyboardPageUI::ShowCustomGroup(int group)
+{
+    customGroup_ = group;
+    if (CLightControlUI* panel = LightPanel())
+        panel->SelectCustomMode(group);
+}
+
+int CKeyboardPageUI::SelectedCustomGroup() const
+{
+    const CLightControlUI* panel = LightPanel();
+    return panel != nullptr ? panel->GetCustomMode() : customGroup_;
 }
 
 } // namespace t47

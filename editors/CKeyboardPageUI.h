@@ -26,15 +26,19 @@ class CKeyboardPageUI : public DevicePageWith<KeyboardPageView>
     void SetDevice(std::unique_ptr<CBrevantoUSBDevice> device) override;
 
     // --- KeyboardPageView ------------------------------------------------------------------
-    void ShowNameLists(const KeyboardNameLists& lists) override { nameLists_ = lists; }
-    /// Key buttons whose key no longer does what it does by default are marked.
+    /// Also gives the key panel the macro names and refills the lighting panel's effect selector.
+    void ShowNameLists(const KeyboardNameLists& lists) override;
+    /// Each key button's tool tip names what the key does; buttons of keys that no longer do what
+    /// they do by default are marked.
     void ShowKeyTips(const std::vector<KeyAssignmentEntry>& keys) override;
-    void ShowLightSetting(const LightSetting& setting) override { lightSetting_ = setting; }
-    void ShowCustomGroup(int group) override { customGroup_ = group; }
-    int SelectedCustomGroup() const override { return customGroup_; }
+    void ShowLightSetting(const LightSetting& setting) override;
+    void ShowCustomGroup(int group) override;
+    /// The lighting panel's group; without a panel, the group last shown.
+    int SelectedCustomGroup() const override;
     void ShowProfileName() override;
     void ShowKeyboardOptions(const KeyboardOptionState& options) override;
-    void ShowKeyAssignment(const KeyAssignmentEntry& entry) override { keyAssignment_ = entry; }
+    /// The key panel shows the entry (the key the device has selected).
+    void ShowKeyAssignment(const KeyAssignmentEntry& entry) override;
     void EnableKeyButton(int key, bool enabled) override;
 
     // --- what the panels are given (they read it when they are bound) ---------------------
@@ -50,6 +54,7 @@ class CKeyboardPageUI : public DevicePageWith<KeyboardPageView>
     LightSetting lightSetting_;
     int customGroup_ = -1;
     std::optional<KeyAssignmentEntry> keyAssignment_;
+    std::vector<KeyAssignmentEntry> keyTips_; ///< worded again when the language changes
 };
 
 } // namespace t47

@@ -1,6 +1,9 @@
 #include "editors/CMousePageUI.h"
 
+#include "devices/CBrevantoMouseDevice.h"
 #include "devices/MouseButtonMap.h"
+#include "editors/CKeySetControlUI.h"
+#include "editors/KeyFunctionNames.h"
 #include "editors/PageControls.h"
 #include "ui/CDeviceKeyButtonUI.h"
 #include "ui/CResourceManager.h"
@@ -46,23 +49,34 @@ QString Text(const char* key)
     return ui::CResourceManager::Instance().GetText(QLatin1String(key));
 }
 
-/// What a button does now, as the list of key summaries words it: the name of the button whose
-/// default it is, "off" for a disabled key, else the assignment's bytes.
-QString AssignmentText(const KeyAssignment& current, const std::vector<KeyAssignmentEntry>& keys)
+std::string Translated(std::string_view id)
 {
-    if (current.type == 0 && current.high == 0 && current.low == 0)
-        return Text(kDisabledText);
-    for (size_t button = 0; button < keys.size() && button < kMouseButtonNames.size(); ++button) {
-        const KeyAssignment& defaults = keys[button].defaults;
-        if (defaults.type == current.type && defaults.high == current.high && defaults.low == current.low)
-            return Text(std::string(kMouseButtonNames[button]).c_str());
-    }
+    return ui::CResourceManager::Instance()
+        .GetText(QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())))
+        .toStdString();
+}
+
+/// What a button does now, as the key summary words it: the function catalogue's name, "off" for
+/// a disabled key; a function the program carries without naming it shows its three bytes.
+QString AssignmentText(const KeyAssignment& current, const std::vector<std::string>& macroNames)
+{
+    const std::optional<std::string> text =
+        assign::DescribeFunction(assign::CodeOf(current), macroNames, Translated);
+    if (text)
+        return QString::fromStdString(*text);
     return QString::asprintf("0x%02X %02X %02X", current.type, current.high, current.low);
 }
 
 } // namespace
 
-CMousePageUI::CMousePageUI(QWidget* parent) : DevicePageWith<MousePageView>(parent) {}
+CMousePageUI::CMousePageUI(QWidget* parent) : DevicePageWith<MousePageView>(parent)
+{
+    connect(&ui::CResourceManager::Instance(), &ui::CResourceManager::textReloaded, this, [this] {
+        const std::vector<KeyAssignmentEntry> keys = summaryKeys_;
+        if (!keys.empty())
+            ShowKeySummary(keys);
+    });
+}
 
 // --- picture -------------------------------------------------------------------------------------
 
@@ -118,13 +132,20 @@ void CMousePageUI::BindPanels(const MousePanelSetup& setup)
 {
     setup_ = setup;
     BindProfileBar();
+    BindLightPanel(setup.names.effects);
     // The key panel waits until a button of the picture is chosen.
+    if (CKeySetControlUI* panel = KeyPanel()) {
+        panel->SetKeyDeviceKind(PageKind());
+        panel->SetMacroNames(setup.names.macroNames);
+        panel->ShowPanel(false);
+    }
     if (QWidget* keyPanel = Find(QLatin1String(kKeyPanelName)))
         keyPanel->setVisible(false);
 }
 
 void CMousePageUI::ShowKeySummary(const std::vector<KeyAssignmentEntry>& keys)
 {
+    summaryKeys_ = keys;
     auto* list = FindAs<QListWidget>(this, QLatin1String(kKeySummaryName));
     if (list == nullptr)
         return;
@@ -133,10 +154,18 @@ void CMousePageUI::ShowKeySummary(const std::vector<KeyAssignmentEntry>& keys)
         const QString name = key < kMouseButtonNames.size()
                                  ? Text(std::string(kMouseButtonNames[key]).c_str())
                                  : QStringLiteral("%1").arg(key + 1);
+        const std::vector<std::string> noMacros;
+        const std::vector<std::string>& macroNames = setup_ ? setup_->names.macroNames : noMacros;
         auto* row =
-            new QListWidgetItem(name + QStringLiteral("\t") + AssignmentText(keys[key].current, keys));
+            new QListWidgetItem(name + QStringLiteral("\t") + AssignmentText(keys[key].current, macroNames));
         list->addItem(row);
     }
+    // A new key list (another profile, a reset) replaces what the open key panel shows.
+    CKeySetControlUI* panel = KeyPanel();
+    const int current = Device() != nullptr ? Device()->CurrentKey() : -1;
+    if (panel != nullptr && panel->PanelShown() && current >= 0 && static_cast<size_t>(current) < keys.size())
+        panel->SetKeyAssignment(keys[static_cast<size_t>(current)].current,
+                                keys[static_cast<size_t>(current)].defaults);
 }
 
 void CMousePageUI::ShowKeyPanel(const std::optional<KeyAssignment>& assignment)
@@ -144,6 +173,21 @@ void CMousePageUI::ShowKeyPanel(const std::optional<KeyAssignment>& assignment)
     keyAssignment_ = assignment;
     if (QWidget* keyPanel = Find(QLatin1String(kKeyPanelName)))
         keyPanel->setVisible(true);
+    CKeySetControlUI* panel = KeyPanel();
+    auto* mouse = dynamic_cast<CBrevantoMouseDevice*>(Device());
+    if (panel == nullptr)
+        return;
+    const int key = mouse != nullptr ? mouse->CurrentKey() : -1;
+    const std::vector<KeyAssignmentEntry> keys =
+        mouse != nullptr ? mouse->GetKeyList() : std::vector<KeyAssignmentEntry>{};
+    if (!assignment || key < 0 || static_cast<size_t>(key) >= keys.size()) {
+        panel->ShowPanel(false);
+        return;
+    }
+    const bool named = static_cast<size_t>(key) < kMouseButtonNames.size();
+    panel->SetEditedKeyName(named ? Text(std::string(kMouseButtonNames[static_cast<size_t>(key)]).c_str())
+                                  : QString::number(key + 1));
+    panel->SetKeyAssignment(*assignment, keys[static_cast<size_t>(key)].defaults);
 }
 
 void CMousePageUI::HideDeviceTip()

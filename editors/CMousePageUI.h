@@ -45,7 +45,11 @@ class CMousePageUI : public DevicePageWith<MousePageView>
 
     // --- panels -----------------------------------------------------------------------------
     void BindPanels(const MousePanelSetup& setup) override;
-    void ShowLightSetting(const LightSetting& setting) override { lightSetting_ = setting; }
+    void ShowLightSetting(const LightSetting& setting) override
+    {
+        lightSetting_ = setting;
+        ShowLightOnPanel(setting);
+    }
     void ShowKeySummary(const std::vector<KeyAssignmentEntry>& keys) override;
     void ShowKeyPanel(const std::optional<KeyAssignment>& assignment) override;
     void HideDeviceTip() override;
@@ -96,6 +100,7 @@ class CMousePageUI : public DevicePageWith<MousePageView>
     std::optional<MousePanelSetup> setup_;
     LightSetting lightSetting_;
     std::optional<KeyAssignment> keyAssignment_;
+    std::vector<KeyAssignmentEntry> summaryKeys_; ///< worded again when the language changes
 };
 
 } // namespace t47

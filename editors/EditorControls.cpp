@@ -2,7 +2,9 @@
 
 #include "editors/CDeviceOptionUI.h"
 #include "editors/CDeviceProfileUI.h"
+#include "editors/CKeySetControlUI.h"
 #include "editors/CKeyboardPageUI.h"
+#include "editors/CLightControlUI.h"
 #include "editors/CMousePadPageUI.h"
 #include "editors/CMousePageUI.h"
 #include "editors/CMpDevicePowerUI.h"
@@ -26,9 +28,9 @@ template <class Control> ui::ControlCreator Creator()
     return [](QWidget* parent) -> QWidget* { return new Control(parent); };
 }
 
-const std::array<EditorControl, 7>& EditorControlTable()
+const std::array<EditorControl, 9>& EditorControlTable()
 {
-    static const std::array<EditorControl, 7> table = {{
+    static const std::array<EditorControl, 9> table = {{
         {"CDeviceOptionUI", CDeviceOptionUI::kClassName, Creator<CDeviceOptionUI>()},
         {"CMpDevicePowerUI", CMpDevicePowerUI::kClassName, Creator<CMpDevicePowerUI>()},
         {"CDeviceProfileUI", CDeviceProfileUI::kClassName, Creator<CDeviceProfileUI>()},
@@ -36,6 +38,8 @@ const std::array<EditorControl, 7>& EditorControlTable()
         {"CBrevantoMouseDevice", CMousePageUI::kClassName, Creator<CMousePageUI>()},
         {"CBrevantoMousePadDevice", CMousePadPageUI::kClassName, Creator<CMousePadPageUI>()},
         {"CBrevantoHS6533Device", CHeadsetPageUI::kClassName, Creator<CHeadsetPageUI>()},
+        {"CKeySetControlUI", CKeySetControlUI::kClassName, Creator<CKeySetControlUI>()},
+        {"CLightControlUI", CLightControlUI::kClassName, Creator<CLightControlUI>()},
     }};
     return table;
 }

@@ -8,6 +8,7 @@ packages=(
   libgl-dev fonts-dejavu-core
   libhidapi-dev libjsoncpp-dev libcurl4-openssl-dev libudev-dev libasound2-dev libpulse-dev libfftw3-dev
   lintian appstream fonts-noto-cjk
+  libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
 )

@@ -154,6 +154,19 @@ void CUpdateInfoListItemUI::SetProgress(int percent)
         SetControlPlainText(progress, QStringLiteral("%1%").arg(percent));
 }
 
+QString CUpdateInfoListItemUI::StateTextKey(int state)
+{
+    if (state < 0 || state >= int(kStateLooks.size()))
+        return {};
+    return QLatin1String(kStateLooks[size_t(state)].textKey);
+}
+
+void CUpdateInfoListItemUI::SetStatusText(const QString& key)
+{
+    if (QLabel* status = Label(kStatusLabel))
+        SetControlText(status, key);
+}
+
 bool CUpdateInfoListItemUI::IsChecked() const
 {
     const QCheckBox* check = GetCheckBox();

@@ -51,6 +51,10 @@ class CUpdateInfoListItemUI : public CListContainerElementUI
     QString GetAvailableVersion() const;
     /// Shows the installation progress as "<percent>%".
     void SetProgress(int percent);
+    /// The status text's language key of a state (empty for an unknown state).
+    static QString StateTextKey(int state);
+    /// Shows another status text (a language key) than the state's, e.g. while the row is checked.
+    void SetStatusText(const QString& key);
 
     bool IsChecked() const;
     void SetChecked(bool checked);

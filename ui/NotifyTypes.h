@@ -26,5 +26,7 @@ inline constexpr QLatin1String kMenu{"menu"};
 inline constexpr QLatin1String kReturn{"return"};
 inline constexpr QLatin1String kClickSelectEnd{"click_select_end"};
 inline constexpr QLatin1String kClickHandDelete{"click_handdelete"};
+/// A key captured by the key panel's key-name field; wParam: the keyboard-table row.
+inline constexpr QLatin1String kKeyCapture{"keycapture"};
 
 } // namespace t47::ui::notify

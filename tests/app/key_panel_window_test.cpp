@@ -1,0 +1,225 @@
+// The key panel through the real main window on the simulated devices: a key chosen on the picture,
+// a function picked and saved, and what reaches the device; the guard on the mouse's last main
+// button. Also grabs the key panel on the keyboard and the mouse page for the documentation.
+
+#include "MainWindowFixture.h"
+
+#include "devices/CBrevantoKeyboardDevice.h"
+#include "devices/CBrevantoMouseDevice.h"
+#include "editors/CDevicePageUI.h"
+#include "editors/CDeviceProfileUI.h"
+#include "editors/CKeySetControlUI.h"
+#include "editors/KeyCatalogue.h"
+#include "profiles/AppFolders.h"
+#include "profiles/MacroLibrary.h"
+#include "ui/CDeviceKeyButtonUI.h"
+#include "ui/CResourceManager.h"
+#include "ui/LanguageText.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+
+#include <filesystem>
+
+namespace t47::test {
+namespace {
+
+constexpr int kMouseRow = 0;
+constexpr int kKeyboardRow = 1;
+constexpr int kEnglish = 1; // the shipped language list: Chinese, English
+
+class KeyPanelWindowTest : public MainWindowTest
+{
+  protected:
+    CDevicePageUI* PageOf(int row) const { return qobject_cast<CDevicePageUI*>(Record(row)->page); }
+
+    /// The user picks the key tab of the device's profile bar.
+    void OpenKeyTab(int row)
+    {
+        auto* tab = qobject_cast<QAbstractButton*>(
+            ui::CPaintManagerUI::FindSubControlByName(Record(row)->profileBar, QStringLiteral("key_Op_tab")));
+        ASSERT_NE(tab, nullptr);
+        tab->click();
+        ASSERT_EQ(Record(row)->device->GetFunctionPage(), 2);
+    }
+
+    template <class T = QWidget> T* PanelControl(CKeySetControlUI* panel, const char* name) const
+    {
+        return qobject_cast<T*>(ui::CPaintManagerUI::FindSubControlByName(panel, QLatin1String(name)));
+    }
+
+    void Grab(const QString& name)
+    {
+        window->resize(1170, 640);
+        QApplication::processEvents();
+        const QDir out(QStringLiteral(T47_BIN_DIR "/page-grabs"));
+        QDir().mkpath(out.path());
+        EXPECT_TRUE(window->grab().save(out.filePath(name)));
+    }
+};
+
+TEST_F(KeyPanelWindowTest, AMediaKeySavedOnAKeyboardKeyReachesTheKeyboardsKeyTable)
+{
+    auto keyboard = sim::PlugKeyboard(backend);
+    ASSERT_TRUE(Pump([this] { return TabShown(kKeyboardRow); }));
+    auto* device = dynamic_cast<CBrevantoKeyboardDevice*>(Record(kKeyboardRow)->device);
+    ASSERT_NE(device, nullptr);
+    dispatcher.Advance(600); // first contact: the keyboard's tables and profile are read
+    ASSERT_TRUE(Pump([device] { return device->DeviceTablesRead() && !device->KeyList().empty(); }));
+    CDevicePageUI* page = PageOf(kKeyboardRow);
+    CKeySetControlUI* panel = page->KeyPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->PanelShown()); // until a key is chosen
+    EXPECT_FALSE(panel->OfferedCategories().contains(assign::category::kDpi));
+    OpenKeyTab(kKeyboardRow);
+    window->ApplyLanguage(kEnglish);
+    Grab(QStringLiteral("key_panel_keyboard_no_key.png"));
+    window->ApplyLanguage(0);
+
+    // A key of the picture that the keyboard keeps in its key table.
+    int key = -1;
+    int slot = -1;
+    for (const auto& [catalogueKey, keySlot] : device->KeyMap()) {
+        if (page->PictureButton(QStringLiteral("key_%1").arg(catalogueKey)) != nullptr) {
+            key = catalogueKey;
+            slot = keySlot;
+            break;
+        }
+    }
+    ASSERT_GE(key, 0);
+    ui::CDeviceKeyButtonUI* button = page->PictureButton(QStringLiteral("key_%1").arg(key));
+    Click(button);
+    ASSERT_TRUE(panel->PanelShown());
+    EXPECT_EQ(panel->StoredAssignment(), device->KeyList()[static_cast<size_t>(key)]);
+
+    auto* function = PanelControl<QComboBox>(panel, "keyset_function_combo");
+    function->setCurrentIndex(function->findData(assign::category::kMedia));
+    PanelControl<QComboBox>(panel, "keyset_media_combo")->setCurrentIndex(6); // volume up
+    Click(PanelControl(panel, "key_butt_keysave"));
+
+    const KeyAssignment volumeUp{static_cast<uint16_t>(key), 0x30, 0xE9, 0x00};
+    EXPECT_EQ(device->KeyList()[static_cast<size_t>(key)].current, volumeUp);
+    const auto stored = [&] {
+        const std::vector<uint8_t> table = keyboard->Firmware()->Memory().keyTable;
+        const size_t at = static_cast<size_t>(slot) * 3;
+        return table[at] == 0x30 && table[at + 1] == 0xE9 && table[at + 2] == 0x00;
+    };
+    ASSERT_TRUE(Pump(stored));
+    // The picture names what the key does now, and the profile on disk holds it.
+    EXPECT_EQ(button->toolTip(), ui::CResourceManager::Instance().GetText(QStringLiteral("media_vol_add")));
+    window->ApplyLanguage(kEnglish); // and words it anew in another language
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Volume up"));
+    EXPECT_TRUE(button->property("remapped").toBool());
+    EXPECT_EQ(device->Profile().ReadKeyList()[static_cast<size_t>(key)].current.Encoded(),
+              volumeUp.Encoded());
+    EXPECT_EQ(panel->SelectedCategory(), assign::category::kMedia);
+
+    Grab(QStringLiteral("key_panel_keyboard.png"));
+
+    // Default shows the factory function; only a save makes it the key's.
+    Click(PanelControl(panel, "key_butt_keydefalut"));
+    EXPECT_EQ(panel->SelectedCategory(), assign::category::kDefault);
+    Click(PanelControl(panel, "key_butt_keycancel"));
+    EXPECT_EQ(panel->SelectedCategory(), assign::category::kMedia);
+    EXPECT_EQ(device->KeyList()[static_cast<size_t>(key)].current, volumeUp);
+
+    // A factory reset gives the key its default back, and the open panel shows it.
+    device->ApplyProfile();
+    EXPECT_EQ(panel->SelectedCategory(), assign::category::kDefault);
+
+    // For the documentation: a key with a modifier, as the keyboard-key page shows it.
+    panel->SetKeyAssignment({static_cast<uint16_t>(key), 0x20, 0x10, 0x06}, device->KeyList()[key].defaults);
+    Grab(QStringLiteral("key_panel_keyboard_modifier.png"));
+}
+
+TEST_F(KeyPanelWindowTest, AKeyThatStartsPlayingAMacroBringsTheMacroImageAlong)
+{
+    // A macro in the keyboard's list before the keyboard comes.
+    const std::filesystem::path folder = DeviceFolder("keyboard");
+    std::filesystem::create_directories(folder);
+    MacroLibrary library;
+    library.Add("burst");
+    ASSERT_TRUE(library.Save(MacroLibrary::PathIn(folder)));
+
+    auto keyboard = sim::PlugKeyboard(backend);
+    ASSERT_TRUE(Pump([this] { return TabShown(kKeyboardRow); }));
+    auto* device = dynamic_cast<CBrevantoKeyboardDevice*>(Record(kKeyboardRow)->device);
+    ASSERT_NE(device, nullptr);
+    dispatcher.Advance(600);
+    ASSERT_TRUE(Pump([device] { return device->DeviceTablesRead() && !device->KeyList().empty(); }));
+    ASSERT_TRUE(keyboard->Firmware()->Memory().macroImage.empty());
+    CDevicePageUI* page = PageOf(kKeyboardRow);
+    CKeySetControlUI* panel = page->KeyPanel();
+    ASSERT_EQ(panel->MacroCount(), 1);
+    OpenKeyTab(kKeyboardRow);
+    const int key = device->KeyMap().begin()->first;
+    device->SelectKey(key);
+    ASSERT_TRUE(panel->PanelShown());
+
+    auto* function = PanelControl<QComboBox>(panel, "keyset_function_combo");
+    function->setCurrentIndex(function->findData(assign::category::kMacro));
+    PanelControl<QComboBox>(panel, "keyset_macro_combo")->setCurrentIndex(0);
+    PanelControl<QComboBox>(panel, "keyset_macro_over_combo")->setCurrentIndex(1);
+    Click(PanelControl(panel, "key_butt_keysave"));
+
+    EXPECT_EQ(assign::CodeOf(device->KeyList()[static_cast<size_t>(key)].current), (KeyCode{0x70, 0, 1}));
+    // The table names the macro by its place in the image, and the image is there to match.
+    ASSERT_TRUE(Pump([&] { return !keyboard->Firmware()->Memory().macroImage.empty(); }));
+    const std::vector<uint8_t> image = keyboard->Firmware()->Memory().macroImage;
+    EXPECT_EQ(image[4] | (image[5] << 8), 1); // one macro
+    const size_t at = static_cast<size_t>(device->KeyMap().begin()->second) * 3;
+    const std::vector<uint8_t> table = keyboard->Firmware()->Memory().keyTable;
+    EXPECT_EQ(table[at], 0x70);
+    EXPECT_EQ(table[at + 1], 0x00);
+    EXPECT_EQ(OpenMessageBox(), nullptr);
+
+    std::filesystem::remove(MacroLibrary::PathIn(folder));
+}
+
+TEST_F(KeyPanelWindowTest, TheMousesOnlyMainButtonStaysClosed)
+{
+    window->ApplyLanguage(kEnglish);
+    auto mouse = sim::PlugMouse(backend);
+    ASSERT_TRUE(Pump([this] { return TabShown(kMouseRow); }));
+    auto* device = dynamic_cast<CBrevantoMouseDevice*>(Record(kMouseRow)->device);
+    ASSERT_NE(device, nullptr);
+    dispatcher.Advance(600); // first contact
+    ASSERT_TRUE(Pump([device] { return !device->GetKeyList().empty(); }));
+    ASSERT_EQ(assign::CodeOf(device->GetKeyList()[0].current), assign::kMouseLeft);
+    CDevicePageUI* page = PageOf(kMouseRow);
+    CKeySetControlUI* panel = page->KeyPanel();
+    ASSERT_NE(panel, nullptr);
+    OpenKeyTab(kMouseRow);
+
+    Click(page->PictureButton(QStringLiteral("key_0")));
+    ASSERT_TRUE(Pump([] { return OpenMessageBox() != nullptr; }));
+    EXPECT_EQ(ui::GetControlTextKey(OpenMessageBox()->FindControl(QStringLiteral("MessageText"))),
+              QStringLiteral("message_text_6"));
+    EXPECT_FALSE(panel->PanelShown());
+    CloseMessageBoxes();
+
+    // Another button opens; the wheel down three steps is what the mouse gets.
+    Click(page->PictureButton(QStringLiteral("key_2")));
+    ASSERT_TRUE(panel->PanelShown());
+    auto* function = PanelControl<QComboBox>(panel, "keyset_function_combo");
+    function->setCurrentIndex(function->findData(assign::category::kWheel));
+    PanelControl<QComboBox>(panel, "keyset_mousewheel_combo")->setCurrentIndex(1);
+    ui::SetControlPlainText(PanelControl(panel, "keyset_mousewheel_num_edit"), QStringLiteral("3"));
+    Click(PanelControl(panel, "key_butt_keysave"));
+    EXPECT_EQ(assign::CodeOf(device->GetKeyList()[2].current), (KeyCode{0x12, 0x00, 0xFD}));
+    EXPECT_EQ(OpenMessageBox(), nullptr);
+    // The key summary names what the button does now.
+    auto* summary = qobject_cast<QListWidget*>(
+        ui::CPaintManagerUI::FindSubControlByName(page, QStringLiteral("device_setkeyinfo_list")));
+    ASSERT_NE(summary, nullptr);
+    ASSERT_GT(summary->count(), 2);
+    EXPECT_TRUE(summary->item(2)->text().endsWith(QStringLiteral("\tWheel down")))
+        << summary->item(2)->text().toStdString();
+
+    Grab(QStringLiteral("key_panel_mouse.png"));
+}
+
+} // namespace
+} // namespace t47::test
