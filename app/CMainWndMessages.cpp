@@ -7,7 +7,7 @@
 #include "app/CSetWnd.h"
 #include "app/MainWndMessages.h"
 #include "app/MessageBus.h"
-#include "devices/SyncLightingReport.h"
+#include "lighting/SyncLightingReport.h"
 #include "profiles/DeviceKinds.h"
 #include "ui/CMenuWnd.h"
 #include "ui/LanguageText.h"

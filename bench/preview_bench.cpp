@@ -3,9 +3,9 @@
 // time spent per second of animation: a ratio, e.g. 20u means 20 µs of one core per second shown.
 
 #include "devices/CBrevantoUSBDevice.h"
-#include "devices/KeyboardLightPreview.h"
-#include "devices/MouseLightPreview.h"
-#include "devices/ZoneLightPreview.h"
+#include "lighting/KeyboardLightPreview.h"
+#include "lighting/MouseLightPreview.h"
+#include "lighting/ZoneLightPreview.h"
 #include "sim/SimHidBackend.h"
 
 #include <benchmark/benchmark.h>

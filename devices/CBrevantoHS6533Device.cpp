@@ -149,21 +149,47 @@ int CBrevantoHS6533Device::PaintPreview()
             if (LightButtonBound(zone) && page->LightButtonVisible(zone))
                 page->PaintLightButton(zone, GetPreviewColour(zone));
     }
-    return HostLighting() ? SendHostLighting() : 0;
+    return 0;
+}
+
+namespace {
+
+std::vector<HostLightReport> CurrentHostLightReports(const CBrevantoUSBDevice& device)
+{
+    std::array<LightColor, HostLightReport::kLedCount> colours{};
+    for (int led = 0; led < HostLightReport::kLedCount; ++led)
+        colours[static_cast<size_t>(led)] = device.GetPreviewColour(led);
+    const auto reports = BuildHostLightReports(MakeHostLightFrame(colours));
+    return {reports.begin(), reports.end()};
+}
+
+} // namespace
+
+bool CBrevantoHS6533Device::SendReports(const std::vector<HostLightReport>& reports)
+{
+    bool delivered = true;
+    // Discovery opens and closes the link under this lock.
+    std::lock_guard lock(channel_.LinkLock());
+    for (const HostLightReport& report : reports)
+        delivered =
+            channel_.WiredLink().SetOutputReport(report.bytes.data(), report.bytes.size()) && delivered;
+    return delivered;
 }
 
 int CBrevantoHS6533Device::SendHostLighting()
 {
-    std::array<LightColor, HostLightReport::kLedCount> colours{};
-    for (int led = 0; led < HostLightReport::kLedCount; ++led)
-        colours[static_cast<size_t>(led)] = GetPreviewColour(led);
-    bool delivered = true;
-    // Discovery opens and closes the link under this lock.
-    std::lock_guard lock(channel_.LinkLock());
-    for (const HostLightReport& report : BuildHostLightReports(MakeHostLightFrame(colours)))
-        delivered =
-            channel_.WiredLink().SetOutputReport(report.bytes.data(), report.bytes.size()) && delivered;
-    return delivered ? 0 : kFailedStreamBackoffMs;
+    return SendReports(CurrentHostLightReports(*this)) ? 0 : kFailedStreamBackoffMs;
+}
+
+int CBrevantoHS6533Device::StreamHostLight()
+{
+    if (!StreamsHostLight())
+        return 0;
+    const std::vector<HostLightReport> reports = CurrentHostLightReports(*this);
+    std::vector<uint8_t> frame;
+    for (const HostLightReport& report : reports)
+        frame.insert(frame.end(), report.bytes.begin(), report.bytes.end());
+    return HostLight().Offer(frame, NowMs(), [&](std::span<const uint8_t>) { return SendReports(reports); });
 }
 
 // --- audio -----------------------------------------------------------------------------------

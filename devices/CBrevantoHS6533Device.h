@@ -13,6 +13,7 @@
 #include "audio/AudioLibraryBridge.h"
 #include "devices/HeadsetPageView.h"
 #include "devices/MousePadLightingDevice.h"
+#include "devices/HeadsetHostLightReport.h"
 #include "profiles/CHs6533Profiledata.h"
 
 #include <string>
@@ -40,6 +41,8 @@ class CBrevantoHS6533Device : public MousePadLightingDevice
     void BindPageControls() override;
     /// Paints the picture and, while the system drives the lighting, sends the host lighting.
     int PaintPreview() override;
+    /// The host-light reports of the preview when it changed (see SendHostLighting).
+    int StreamHostLight() override;
     /// First contact: the profile, the audio state, the panels, the light thread.
     void Attach() override;
     /// The profile files, the lighting, the headset settings, the equaliser values in use and the
@@ -76,8 +79,8 @@ class CBrevantoHS6533Device : public MousePadLightingDevice
     /// Types 1–4; others do nothing.
     void SelectVoiceChanger(int type);
 
-    /// The twelve host-lighting reports of the current preview. Returns 0, or a pause before the
-    /// next frame when the headset did not take them.
+    /// The twelve host-lighting reports of the current preview, sent whatever the headset holds.
+    /// Returns 0, or a pause before the next frame when the headset did not take them.
     int SendHostLighting();
 
     HeadsetSystemSettings HeadsetSettings() const { return settings_; }
@@ -91,6 +94,7 @@ class CBrevantoHS6533Device : public MousePadLightingDevice
     const CHs6533Profiledata& Profile() const override { return profile_; }
 
   private:
+    bool SendReports(const std::vector<HostLightReport>& reports);
     HeadsetPageView* HeadsetPage() const;
     HeadsetEqualiserView* Equaliser() const;
     HeadsetVoiceChangerView* VoiceChanger() const;

@@ -15,6 +15,7 @@
 #include "transport/MacroImage.h"
 
 #include <algorithm>
+#include <limits>
 #include <chrono>
 #include <thread>
 
@@ -40,6 +41,7 @@ void SleepMs(int ms)
 CBrevantoKeyboardDevice::CBrevantoKeyboardDevice(HidBackend& backend)
     : CBrevantoUSBDevice(backend), sleep_(SleepMs)
 {
+    SetLightThread(&lightThread_);
     deviceKind_ = kKind;
     const auto kind = FindDeviceKind(kKind);
     SetKindName(std::string(kind ? kind->kindName : "keyboard"));
@@ -51,6 +53,7 @@ CBrevantoKeyboardDevice::~CBrevantoKeyboardDevice()
 {
     // Both threads call back into this object: stop them while it is still whole.
     StopLightThread();
+    SetLightThread(nullptr);
     CloseNotificationLink(kKind);
     CloseNotificationLink(kReceiverKind);
 }
@@ -733,7 +736,9 @@ void CBrevantoKeyboardDevice::StartLightThread()
 {
     lightThread_.Stop();
     previewRestart_ = false;
-    lightThread_.Start([this](int ticks) { StepPreview(ticks); }, [this] { return preview_.Paused(); });
+    // Nothing to draw while the picture is off screen: the keyboard runs its effects itself.
+    lightThread_.Start([this](int ticks) { StepPreview(ticks); },
+                       [this] { return preview_.Paused() || !PreviewWanted(); });
 }
 
 void CBrevantoKeyboardDevice::StopLightThread()
@@ -752,9 +757,13 @@ void CBrevantoKeyboardDevice::StepPreview(int ticks)
         RestoreCustomColours();
 }
 
-void CBrevantoKeyboardDevice::OnAudioSpectrum(const std::vector<uint8_t>& levels)
+void CBrevantoKeyboardDevice::OnAudioSpectrum(const std::vector<uint32_t>& levels)
 {
-    const std::vector<int32_t> values(levels.begin(), levels.end());
+    // The visualisers read signed levels; anything beyond the signed range is far past full scale.
+    std::vector<int32_t> values(levels.size());
+    std::transform(levels.begin(), levels.end(), values.begin(), [](uint32_t level) {
+        return static_cast<int32_t>(std::min<uint32_t>(level, std::numeric_limits<int32_t>::max()));
+    });
     preview_.OnAudioSpectrum(values);
 }
 

@@ -7,11 +7,11 @@
 // its picture and answers the keyboard's requests to be read again.
 
 #include "devices/CBrevantoUSBDevice.h"
-#include "devices/KeyboardLightPreview.h"
+#include "lighting/KeyboardLightPreview.h"
 #include "devices/KeyboardOptions.h"
 #include "devices/KeyboardPageView.h"
 #include "devices/KeyboardSettingsBlock.h"
-#include "devices/LightThread.h"
+#include "lighting/LightThread.h"
 #include "profiles/CKeyboardProfiledata.h"
 #include "profiles/MacroLibrary.h"
 
@@ -64,6 +64,8 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     /// The keyboard page; it also serves as the device page of the base.
     void SetKeyboardPage(KeyboardPageView* page);
     KeyboardPageView* KeyboardPage() const { return keyboardPage_; }
+    /// The picture's animation, read-only (tools and tests look at what it draws from).
+    const KeyboardLightPreview& Preview() const { return preview_; }
 
     // --- operations of every device kind ----------------------------------------------------
     void InitPage() override;
@@ -72,6 +74,8 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     /// Paints the picture while host lighting is on; the keyboard runs its effects itself, so
     /// nothing is streamed.
     int PaintPreview() override;
+    bool StreamsHostLight() const override { return false; }
+    int StreamHostLight() override { return 0; }
     /// First contact: tables, profile, current state, panel, then the light thread.
     void Attach() override;
     void SyncFromDevice() override;
@@ -101,7 +105,7 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     void SelectKey(int keyIndex) override;
     void OnNotification(uint16_t kindCode, uint16_t usage) override;
     /// Audio data from the light recorder, for the audio-reactive preview modes.
-    void OnAudioSpectrum(const std::vector<uint8_t>& levels) override;
+    void OnAudioSpectrum(const std::vector<uint32_t>& levels) override;
     void OnAudioInfo(const std::array<int, 6>& values) override;
 
     // --- keyboard operations ----------------------------------------------------------------

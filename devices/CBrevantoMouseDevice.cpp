@@ -35,6 +35,7 @@ int DeviceKindProfileIndex()
 
 CBrevantoMouseDevice::CBrevantoMouseDevice(HidBackend& backend) : CBrevantoUSBDevice(backend)
 {
+    SetLightThread(&lightThread_);
     deviceKind_ = kKindMouse;
     CBrevantoUSBDevice::SetProfileIndex(DeviceKindProfileIndex());
     profile_.SetDeviceIndex(kProfileDocumentIndex);
@@ -52,6 +53,7 @@ CBrevantoMouseDevice::~CBrevantoMouseDevice()
     *alive_ = false;
     pictureLeds_.clear();
     lightThread_.Stop();
+    SetLightThread(nullptr);
     CloseNotificationLink(kKindMouse);
     CloseNotificationLink(kKindMouseReceiver);
 }
@@ -356,7 +358,7 @@ void CBrevantoMouseDevice::StartLightThread()
             std::lock_guard lock(previewMutex_);
             preview_.Step(ticks);
         },
-        [this] { return PreviewIdle(*this); });
+        [this] { return PreviewIdle(*this) || !PreviewWanted(); });
 }
 
 } // namespace t47

@@ -11,9 +11,9 @@
 // but OnNotification runs on the UI thread.
 
 #include "devices/CBrevantoUSBDevice.h"
-#include "devices/LightThread.h"
+#include "lighting/LightThread.h"
 #include "devices/MouseButtonMap.h"
-#include "devices/MouseLightPreview.h"
+#include "lighting/MouseLightPreview.h"
 #include "devices/MousePageView.h"
 #include "devices/MouseSettingsBlock.h"
 #include "profiles/CMouseProfiledata.h"
@@ -52,6 +52,9 @@ class CBrevantoMouseDevice : public CBrevantoUSBDevice
     int LoadLightState() override;
     /// Paints the picture LEDs and the logo from the preview colours; the mouse is not streamed.
     int PaintPreview() override;
+    /// The mouse runs its effects itself: the preview only draws the picture.
+    bool StreamsHostLight() const override { return false; }
+    int StreamHostLight() override { return 0; }
     /// First contact: device tables, profile, page, light thread.
     void Attach() override;
     /// Reads the state back; the page is refreshed when it was read.

@@ -32,6 +32,10 @@ int64_t SteadyNowMs()
 CBrevantoUSBDevice::CBrevantoUSBDevice(HidBackend& backend)
     : channel_(backend), wiredNotification_(backend), receiverNotification_(backend), nowMs_(SteadyNowMs)
 {
+    channel_.SetStateListener([this] {
+        hostLight_.Forget(); // a device that was away has forgotten what it was sent
+        WakeLightThread();
+    });
 }
 
 CBrevantoUSBDevice::~CBrevantoUSBDevice()
@@ -204,26 +208,48 @@ void CBrevantoUSBDevice::FillPreview(LightColor colour)
 
 int CBrevantoUSBDevice::PaintPreview()
 {
-    if (!hostLighting_)
+    if (!hostLighting_ || page_ == nullptr)
         return 0;
-    std::array<uint8_t, kStreamBufferSize> stream{};
-    for (int zone = 0; zone < lightZoneCount_; ++zone) {
-        const LightColor colour = GetPreviewColour(zone);
-        if (page_ && LightButtonBound(zone) && page_->LightButtonVisible(zone))
-            page_->PaintLightButton(zone, colour);
-        const size_t at = static_cast<size_t>(zone) * 3;
-        if (zone != 170 && at + 2 < stream.size()) {
-            stream[at] = static_cast<uint8_t>(colour.red * colour.alpha / 256);
-            stream[at + 1] = static_cast<uint8_t>(colour.green * colour.alpha / 256);
-            stream[at + 2] = static_cast<uint8_t>(colour.blue * colour.alpha / 256);
-        }
-    }
-    if (channel_.ReceiverMode())
-        return 0;
-    const size_t length = std::min<size_t>(static_cast<size_t>(lightZoneCount_) * 3, stream.size());
-    if (channel_.StreamLightData(stream.data(), length) != kResultSuccess)
-        return kFailedStreamBackoffMs;
+    for (int zone = 0; zone < lightZoneCount_; ++zone)
+        if (LightButtonBound(zone) && page_->LightButtonVisible(zone))
+            page_->PaintLightButton(zone, GetPreviewColour(zone));
     return 0;
+}
+
+bool CBrevantoUSBDevice::StreamsHostLight() const
+{
+    return hostLighting_ && channel_.IsConnected() && !channel_.ReceiverMode();
+}
+
+int CBrevantoUSBDevice::StreamHostLight()
+{
+    if (!StreamsHostLight())
+        return 0;
+    std::vector<uint8_t> stream;
+    const int zones = std::min(lightZoneCount_, kStreamBufferSize / 3);
+    stream.reserve(static_cast<size_t>(zones) * 3);
+    for (int zone = 0; zone < zones; ++zone) {
+        // Entry 170 is the keyboard's "no key": it never reaches a device.
+        const LightColor colour = zone == 170 ? LightColor{} : GetPreviewColour(zone);
+        stream.push_back(static_cast<uint8_t>(colour.red * colour.alpha / 256));
+        stream.push_back(static_cast<uint8_t>(colour.green * colour.alpha / 256));
+        stream.push_back(static_cast<uint8_t>(colour.blue * colour.alpha / 256));
+    }
+    return hostLight_.Offer(stream, NowMs(), [this](std::span<const uint8_t> frame) {
+        return channel_.StreamLightData(frame.data(), frame.size()) == kResultSuccess;
+    });
+}
+
+void CBrevantoUSBDevice::SetPreviewShown(bool shown)
+{
+    if (previewShown_.exchange(shown) != shown)
+        WakeLightThread();
+}
+
+void CBrevantoUSBDevice::WakeLightThread()
+{
+    if (LightThread* thread = lightThread_.load())
+        thread->Wake();
 }
 
 // --- base steppers ---------------------------------------------------------------------------
@@ -399,6 +425,8 @@ void CBrevantoUSBDevice::RefreshPowerStatus()
 void CBrevantoUSBDevice::SetHostLighting(bool on)
 {
     hostLighting_ = on;
+    hostLight_.Forget(); // the device shows its own effect meanwhile: the next frame goes out whole
+    WakeLightThread();
     if (on && deviceKind_ == 1)
         channel_.EnterHostLighting();
 }

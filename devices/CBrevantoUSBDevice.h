@@ -9,8 +9,10 @@
 // the small interfaces of DeviceViews.h.
 
 #include "devices/DeviceViews.h"
-#include "devices/LightTables.h"
+#include "lighting/LightTables.h"
 #include "devices/NotificationLink.h"
+#include "lighting/HostLightSender.h"
+#include "lighting/LightThread.h"
 #include "profiles/ProfileRecords.h"
 #include "transport/CommandChannel.h"
 #include "transport/DeviceEntry.h"
@@ -38,7 +40,7 @@ public:
     static constexpr int kZoneLevelCount = 170;
     static constexpr int kWaveCells = 23;
     static constexpr int kStreamBufferSize = 512;
-    static constexpr int kFailedStreamBackoffMs = 200;
+    static constexpr int kFailedStreamBackoffMs = HostLightSender::kBackoffMs;
 
     explicit CBrevantoUSBDevice(HidBackend& backend);
     virtual ~CBrevantoUSBDevice();
@@ -57,10 +59,17 @@ public:
     virtual void PreviewMode4();  ///< flash
     virtual void PreviewMode7();  ///< four-colour flash
     virtual void PreviewMode8();  ///< off
-    /// Shows the preview colours on the picture and streams them while the system drives the
-    /// device's lighting. Returns how long the caller should wait before the next frame beyond
-    /// its usual period (a failed stream backs off instead of blocking the UI thread).
+    /// Shows the preview colours on the picture while host lighting is on (UI thread). Returns
+    /// how long the caller should wait before the next frame beyond its usual period.
     virtual int PaintPreview();
+    /// True while the preview colours go to the device: host lighting on a connected wired
+    /// link, for the kinds whose lighting the system drives live (base: yes).
+    virtual bool StreamsHostLight() const;
+    /// Sends the preview colours to the device when they differ from the last frame it took
+    /// (there is no keep-alive: the device holds what it was sent). Runs on the light thread and
+    /// on synchronised lighting's thread, never on the UI thread. Returns 0, or the back-off in
+    /// milliseconds after a failed send, during which further frames are not tried.
+    virtual int StreamHostLight();
     virtual void SetPreviewColour(int zone, LightColor colour);
     virtual LightColor GetPreviewColour(int zone) const;
     virtual void Attach() {}
@@ -95,7 +104,8 @@ public:
     virtual void SetAudioLight(const AudioLightValues& values);
     virtual AudioLightValues GetAudioLight();
     virtual void SelectKey(int keyIndex) { currentKey_ = keyIndex; }
-    virtual void OnAudioSpectrum(const std::vector<uint8_t>& /*levels*/) {}
+    /// Band levels of the light recorder, full 32-bit values (a full band is 2000).
+    virtual void OnAudioSpectrum(const std::vector<uint32_t>& /*levels*/) {}
     virtual void OnAudioInfo(const std::array<int, 6>& /*values*/) {}
     /// A notification of this device arrived (on a notification thread).
     virtual void OnNotification(uint16_t /*kindCode*/, uint16_t /*usage*/) {}
@@ -141,6 +151,14 @@ public:
     bool HostLighting() const { return hostLighting_; }
     void SetWindowActive(bool active) { windowActive_ = active; }
     bool WindowActive() const { return windowActive_; }
+    /// Whether the device's picture is on screen (set by its tab; true for a device without one).
+    void SetPreviewShown(bool shown);
+    bool PreviewShown() const { return previewShown_; }
+    /// The light thread has work: the picture is on screen or the preview streams to the device.
+    bool PreviewWanted() const { return previewShown_ || StreamsHostLight(); }
+    /// The kind's light thread, woken whenever a condition of its pause changes.
+    void SetLightThread(LightThread* thread) { lightThread_ = thread; }
+    void WakeLightThread();
 
     // --- links -----------------------------------------------------------------------------
     CommandChannel& Channel() { return channel_; }
@@ -184,6 +202,8 @@ protected:
     void FillPreview(LightColor colour);
     /// The flash toggle of the flash steppers; true when it flipped.
     bool AdvanceFlashClock();
+    /// What the device holds of the host-light stream.
+    HostLightSender& HostLight() { return hostLight_; }
     /// The notification link serving a kind code; kinds with a link of their own return it.
     virtual NotificationLink* LinkForKind(uint16_t kindCode);
     const NotificationLink* LinkForKind(uint16_t kindCode) const;
@@ -220,6 +240,9 @@ private:
     bool wireless_ = false;
     std::atomic<bool> hostLighting_{true};
     std::atomic<bool> windowActive_{true};
+    std::atomic<bool> previewShown_{true};
+    std::atomic<LightThread*> lightThread_{nullptr};
+    HostLightSender hostLight_;
 
     mutable std::mutex identityMutex_;
     DeviceEntry identity_;

@@ -78,6 +78,24 @@ void DeviceTabTimers::TellWirelessState(bool ready)
         owner->SendOwnerMessage(message::kWirelessState, device_.TableRow(), ready ? 1 : 0);
 }
 
+void DeviceTabTimers::OnPictureVisibilityChanged()
+{
+    const bool shown = view_.IsPictureOnScreen();
+    device_.SetPreviewShown(shown);
+    if (!shown)
+        dispatcher_.StopTimer(this, kPaint);
+    else if (attached_ && device_.Channel().IsConnected() && !dispatcher_.TimerRunning(this, kPaint))
+        Start(kPaint, kFirstPaintMs);
+}
+
+void DeviceTabTimers::StartPaintingIfShown(int delayMs)
+{
+    const bool shown = view_.IsPictureOnScreen();
+    device_.SetPreviewShown(shown);
+    if (shown)
+        Start(kPaint, delayMs);
+}
+
 void DeviceTabTimers::OnPaint()
 {
     const int backoff = device_.PaintPreview();
@@ -86,7 +104,7 @@ void DeviceTabTimers::OnPaint()
     if (!device_.Channel().IsConnected())
         return;
     const int period = device_.Channel().ReceiverMode() ? kPaintReceiverMs : kPaintWiredMs;
-    Start(kPaint, std::max(period, backoff));
+    StartPaintingIfShown(std::max({period, kFramePeriodMs, backoff}));
 }
 
 void DeviceTabTimers::OnAttach()
@@ -104,7 +122,8 @@ void DeviceTabTimers::OnAttach()
         TellWirelessState(true);
     }
     device_.Attach();
-    Start(kPaint, kFirstPaintMs);
+    attached_ = true;
+    StartPaintingIfShown(kFirstPaintMs);
     if (device_.Wireless() && channel.IsConnected())
         Start(kPower, kFirstPowerMs);
     if (channel.ReceiverMode())

@@ -3,6 +3,12 @@
 // after connection (1001), preview painting (1000), state reads on request (1002), power reads
 // (1005) and the watch over a 2.4 GHz link (1007). Every handler stops its timer first and
 // starts it again only while its condition holds. The Qt tab widget owns one of these.
+//
+// Painting is the frame clock of the picture: the 5 ms (wired) and 500 ms (receiver) periods are
+// how often a frame may be asked for, but frames never come faster than kFramePeriodMs, and only
+// while the picture is on screen; a hidden, minimised or unmapped window paints nothing and keeps
+// only the power and 2.4 GHz polls. The host-light stream does not depend on painting: it leaves
+// from the device's light thread.
 
 #include "transport/Dispatcher.h"
 
@@ -23,6 +29,9 @@ public:
     virtual bool IsTabSelected() const = 0;
     /// Repaints the device picture; false when the tab has no picture control.
     virtual bool RepaintPicture() = 0;
+    /// The device picture can be seen: its page is the one shown, and the window is neither
+    /// hidden, minimised nor unmapped. Views without a picture of their own count as seen.
+    virtual bool IsPictureOnScreen() const { return true; }
 };
 
 class DeviceTabTimers {
@@ -32,6 +41,9 @@ public:
     static constexpr int kAttachRetryMs = 3000;
     static constexpr int kPaintWiredMs = 5;
     static constexpr int kPaintReceiverMs = 500;
+    /// The shortest time between two frames of the picture (30 frames a second; the fastest
+    /// previews step 32 times a second, so the eye loses nothing).
+    static constexpr int kFramePeriodMs = 33;
     static constexpr int kFirstPaintMs = 5;
     static constexpr int kFirstPowerMs = 50;
     static constexpr int kPowerPeriodMs = 20000;
@@ -52,6 +64,9 @@ public:
     /// headset with 500 ms). Callable from any thread.
     void RequestStateRead(int delayMs = kStateReadDelayMs);
     void StopAll();
+    /// The picture came on screen or left it (page switched, window shown, hidden, minimised,
+    /// mapped or unmapped): starts or stops the frame clock and tells the device.
+    void OnPictureVisibilityChanged();
 
     CBrevantoUSBDevice& Device() { return device_; }
 
@@ -63,10 +78,13 @@ private:
     void OnPresence();
     void Start(int id, int delayMs);
     void TellWirelessState(bool ready);
+    /// Starts painting when the picture is on screen; the device learns whether it is.
+    void StartPaintingIfShown(int delayMs);
 
     Dispatcher& dispatcher_;
     CBrevantoUSBDevice& device_;
     DeviceTabView& view_;
+    bool attached_ = false; // first contact made: there is something to paint
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for calls posted from threads
 };
 

@@ -27,6 +27,7 @@ int FirstFailure(int sofar, int next)
 MousePadLightingDevice::MousePadLightingDevice(HidBackend& backend, int kind)
     : CBrevantoUSBDevice(backend), kind_(kind), notification_(backend)
 {
+    SetLightThread(&lightThread_);
     deviceKind_ = kind;
     // The preview runs the mode of the state record, which follows what the device reports.
     preview_.SetModeSource([this] {
@@ -38,6 +39,7 @@ MousePadLightingDevice::MousePadLightingDevice(HidBackend& backend, int kind)
 MousePadLightingDevice::~MousePadLightingDevice()
 {
     StopWorkers();
+    SetLightThread(nullptr);
 }
 
 void MousePadLightingDevice::StopWorkerThreads()
@@ -255,12 +257,17 @@ void MousePadLightingDevice::PrepareZoneWave()
 
 void MousePadLightingDevice::StartLightThread()
 {
+    // The host-light stream leaves from here, off the UI thread, and only when a step changed
+    // the colours. With the picture off screen and nothing streamed the thread sleeps.
     lightThread_.Start(
         [this](int ticks) {
-            std::lock_guard lock(previewMutex_);
-            preview_.Step(ticks);
+            {
+                std::lock_guard lock(previewMutex_);
+                preview_.Step(ticks);
+            }
+            StreamHostLight();
         },
-        [this] { return PreviewIdle(*this); });
+        [this] { return PreviewIdle(*this) || !PreviewWanted(); });
 }
 
 void MousePadLightingDevice::StopLightThread()

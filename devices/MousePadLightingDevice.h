@@ -8,10 +8,10 @@
 // call back into the object.
 
 #include "devices/CBrevantoUSBDevice.h"
-#include "devices/LightThread.h"
+#include "lighting/LightThread.h"
 #include "devices/MousePadPageView.h"
 #include "devices/MousePadStateRecord.h"
-#include "devices/ZoneLightPreview.h"
+#include "lighting/ZoneLightPreview.h"
 #include "profiles/CBasicProfiledata.h"
 
 #include <array>

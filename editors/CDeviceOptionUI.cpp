@@ -1,5 +1,7 @@
 #include "editors/CDeviceOptionUI.h"
 
+#include "editors/PictureVisibilityWatcher.h"
+
 #include "devices/CBrevantoUSBDevice.h"
 #include "ui/CDialogBuilder.h"
 #include "ui/CPaintManagerUI.h"
@@ -153,13 +155,29 @@ void CDeviceOptionUI::SetTabDevice(CBrevantoUSBDevice* device, Dispatcher* dispa
 {
     timers_.reset();
     device_ = device;
-    if (device_ != nullptr && dispatcher != nullptr)
+    if (device_ != nullptr && dispatcher != nullptr) {
         timers_ = std::make_unique<DeviceTabTimers>(*dispatcher, *device_, *this);
+        timers_->OnPictureVisibilityChanged();
+    }
 }
 
 void CDeviceOptionUI::SetPictureControl(QWidget* control)
 {
     picture_ = control;
+    delete pictureWatcher_;
+    pictureWatcher_ = nullptr;
+    if (control != nullptr)
+        pictureWatcher_ = new PictureVisibilityWatcher(control, [this] {
+            if (timers_)
+                timers_->OnPictureVisibilityChanged();
+        }, this);
+    if (timers_)
+        timers_->OnPictureVisibilityChanged();
+}
+
+bool CDeviceOptionUI::IsPictureOnScreen() const
+{
+    return PictureVisibilityWatcher::OnScreen(picture_.data());
 }
 
 void CDeviceOptionUI::BindDevicePage(const QString& layoutName, int index)
@@ -284,11 +302,10 @@ bool CDeviceOptionUI::RepaintPicture()
 {
     if (picture_.isNull())
         return false;
-    // The page marks its picture when a light changed; an unchanged picture costs nothing.
-    if (picture_->property(kPictureDirtyProperty).toBool()) {
-        picture_->setProperty(kPictureDirtyProperty, false);
-        picture_->update();
-    }
+    // Each light that changed has already asked for its own repaint; the frame is drawn once
+    // for all of them when the event loop gets to it. Repainting the whole panel would redraw
+    // every key for one changed light.
+    picture_->setProperty(kPictureDirtyProperty, false);
     return true;
 }
 

@@ -19,6 +19,7 @@ namespace t47 {
 
 class CBrevantoUSBDevice;
 class Dispatcher;
+class PictureVisibilityWatcher;
 
 namespace ui {
 class CPaintManagerUI;
@@ -107,6 +108,8 @@ class CDeviceOptionUI : public QWidget, public DeviceTabView
     void StartPresenceTimer(int periodMs);
     /// Repaints the picture panel when its lights changed; false when there is none.
     bool RepaintPicture() override;
+    /// The picture panel is on screen (its page shown, the window shown, not minimised, exposed).
+    bool IsPictureOnScreen() const override;
 
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -137,6 +140,7 @@ class CDeviceOptionUI : public QWidget, public DeviceTabView
     CBrevantoUSBDevice* device_ = nullptr;
     std::unique_ptr<DeviceTabTimers> timers_;
     QPointer<QWidget> picture_;
+    PictureVisibilityWatcher* pictureWatcher_ = nullptr; // a child of the tab
     mutable QPointer<QAbstractButton> option_;
     bool optionConnected_ = false;
 };

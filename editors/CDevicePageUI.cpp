@@ -150,6 +150,7 @@ ui::CDeviceKeyButtonUI* CDevicePageUI::PictureButton(const QString& name) const
     // First use, or a button went away: index the picture again.
     buttonsIndexed_ = true;
     buttons_.clear();
+    lightButtons_.clear();
     for (ui::CDeviceKeyButtonUI* button : PictureButtons()) {
         buttons_.insert(button->objectName().toLower(), button);
         const QString userData = button->property(kUserDataProperty).toString().toLower();
@@ -184,14 +185,29 @@ void CDevicePageUI::PaintButton(ui::CDeviceKeyButtonUI* button, LightColor colou
         panel->setProperty(CDeviceOptionUI::kPictureDirtyProperty, true);
 }
 
+ui::CDeviceKeyButtonUI* CDevicePageUI::LightButton(int zone) const
+{
+    // Every frame asks for every light: keep them by zone rather than by name.
+    if (zone < 0)
+        return nullptr;
+    const auto index = static_cast<size_t>(zone);
+    if (index < lightButtons_.size() && !lightButtons_[index].isNull())
+        return lightButtons_[index].data();
+    ui::CDeviceKeyButtonUI* button = PictureButton(QStringLiteral("light_%1").arg(zone));
+    if (index >= lightButtons_.size())
+        lightButtons_.resize(index + 1);
+    lightButtons_[index] = button;
+    return button;
+}
+
 void CDevicePageUI::PaintLight(int zone, LightColor colour)
 {
-    PaintButton(PictureButton(QStringLiteral("light_%1").arg(zone)), colour);
+    PaintButton(LightButton(zone), colour);
 }
 
 bool CDevicePageUI::LightVisible(int zone) const
 {
-    const ui::CDeviceKeyButtonUI* button = PictureButton(QStringLiteral("light_%1").arg(zone));
+    const ui::CDeviceKeyButtonUI* button = LightButton(zone);
     return button != nullptr && !button->isHidden();
 }
 

@@ -120,6 +120,9 @@ class CDevicePageUI : public QWidget
     AudioLightValues audioLight_{};
     mutable QHash<QString, QPointer<ui::CDeviceKeyButtonUI>> buttons_; // lower-case name → button
     mutable bool buttonsIndexed_ = false;
+    /// "light_N" by zone N, filled as the frames ask for them.
+    mutable std::vector<QPointer<ui::CDeviceKeyButtonUI>> lightButtons_;
+    ui::CDeviceKeyButtonUI* LightButton(int zone) const;
 };
 
 /// Implements the device's view interface `View` on a page by routing the calls every page

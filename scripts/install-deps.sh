@@ -13,6 +13,11 @@ packages=(
   xvfb xauth xdotool libxcb1-dev
   clang libclang-rt-14-dev
 )
+# --bench: also what the hand-run GUI footprint benchmark needs (bench/gui_footprint): the
+# reference program it measures t47 beside, and bc for its arithmetic. Never needed to build.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(ckb-next bc)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 namespace t47 {
@@ -37,13 +38,24 @@ public:
     bool SetBlockSize(uint16_t size);
     uint16_t BlockSize() const { return blockSize_; }
     bool IsConnected() const { return connected_; }
-    void SetConnected(bool connected) { connected_ = connected; }
+    void SetConnected(bool connected)
+    {
+        if (connected_.exchange(connected) != connected && stateListener_)
+            stateListener_();
+    }
     bool ReceiverMode() const { return receiverMode_; }
     uint8_t ChunkSize() const { return chunkSize_; }
     bool Busy() const { return busyCount_ > 0; }
     /// Pauses the owner's light-preview thread; the channel itself does not look at it.
     bool PreviewHold() const { return previewHold_; }
-    void SetPreviewHold(bool hold) { previewHold_ = hold; }
+    void SetPreviewHold(bool hold)
+    {
+        if (previewHold_.exchange(hold) != hold && stateListener_)
+            stateListener_();
+    }
+    /// Called on the changing thread whenever the connected flag or the preview hold changes
+    /// (the owner's light thread sleeps until then). Set once, before other threads use the channel.
+    void SetStateListener(std::function<void()> listener) { stateListener_ = std::move(listener); }
 
     HidDevice& WiredLink() { return wiredLink_; }
     HidDevice& ReceiverLink() { return receiverLink_; }
@@ -103,6 +115,7 @@ private:
     std::atomic<int> busyCount_{0};
     std::atomic<bool> connected_{false};
     std::atomic<bool> previewHold_{false};
+    std::function<void()> stateListener_;
     std::atomic<bool> receiverMode_{false};
     std::atomic<uint8_t> chunkSize_{kReceiverChunkSize};
     std::atomic<int> wiredTimeoutMs_{kWiredTimeoutMs};

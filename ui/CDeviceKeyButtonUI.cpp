@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 namespace t47::ui {
 namespace {
@@ -89,13 +91,57 @@ void CDeviceKeyButtonUI::ShowKeySetImage(bool show)
 void CDeviceKeyButtonUI::SetSelected(bool selected)
 {
     m_selected = selected;
+    m_faceValid = false;
     SetStyleState(this, kSelectedState, selected);
 }
 
-void CDeviceKeyButtonUI::paintEvent(QPaintEvent* event)
+bool CDeviceKeyButtonUI::event(QEvent* event)
 {
-    QPushButton::paintEvent(event);
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::Polish:
+    case QEvent::DynamicPropertyChange:
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::LayoutDirectionChange:
+        m_faceValid = false; // a style state ("selected", "remapped", …) or the sheet changed
+        break;
+    default:
+        break;
+    }
+    return QPushButton::event(event);
+}
+
+CDeviceKeyButtonUI::FaceState CDeviceKeyButtonUI::CurrentFaceState() const
+{
+    return {size(), devicePixelRatioF(), underMouse(), isDown(), isEnabled(), isChecked(), text()};
+}
+
+const QPixmap& CDeviceKeyButtonUI::Face()
+{
+    const FaceState state = CurrentFaceState();
+    if (m_faceValid && state == m_faceState)
+        return m_face;
+    m_face = QPixmap(state.size * state.ratio);
+    m_face.setDevicePixelRatio(state.ratio);
+    m_face.fill(Qt::transparent);
+    {
+        QStylePainter painter(&m_face, this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+    m_faceState = state;
+    m_faceValid = true;
+    ++m_faceRenders;
+    return m_face;
+}
+
+void CDeviceKeyButtonUI::paintEvent(QPaintEvent* /*event*/)
+{
+    const QPixmap& face = Face();
     QPainter painter(this);
+    painter.drawPixmap(0, 0, face);
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_lightFlag)
         DrawLight(painter);

@@ -3,8 +3,13 @@
 // light colour while its light flag is set (the light panel sets both), then its key-set image
 // unless that is switched off. A double click while enabled marks it pushed and sends "dbclick".
 // A selection panel around it selects it with a dragged rectangle.
+//
+// The previews recolour the lights of a picture many times a second, so the button's face as the
+// style sheet draws it (shape, border, label) is rendered once into a pixmap and reused until
+// something it depends on changes (size, state, text, style); a frame costs one copy and a fill.
 
 #include <QColor>
+#include <QPixmap>
 #include <QPushButton>
 
 namespace t47::ui {
@@ -42,12 +47,35 @@ class CDeviceKeyButtonUI : public QPushButton
     bool IsSelected() const { return m_selected; }
     void SetSelected(bool selected);
 
+    /// Times the face was drawn by the style (tests check that a colour change costs none).
+    int FaceRenders() const { return m_faceRenders; }
+
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
+    /// What the face drawn by the style depends on beyond the style sheet itself.
+    struct FaceState
+    {
+        QSize size;
+        qreal ratio = 0;
+        bool hovered = false;
+        bool down = false;
+        bool enabled = false;
+        bool checked = false;
+        QString text;
+        bool operator==(const FaceState&) const = default;
+    };
+    FaceState CurrentFaceState() const;
+    const QPixmap& Face();
     void DrawLight(QPainter& painter) const;
+
+    QPixmap m_face;
+    FaceState m_faceState;
+    bool m_faceValid = false;
+    int m_faceRenders = 0;
 
     QString m_lightImage;
     QString m_keySetImage;

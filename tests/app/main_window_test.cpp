@@ -9,7 +9,7 @@
 #include "app/CSkinFrame.h"
 #include "app/MainWndMessages.h"
 #include "devices/CBrevantoKeyboardDevice.h"
-#include "devices/SyncLightingReport.h"
+#include "lighting/SyncLightingReport.h"
 #include "editors/CDeviceProfileUI.h"
 #include "profiles/AppFolders.h"
 #include "profiles/JsonFileIO.h"

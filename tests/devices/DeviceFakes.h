@@ -66,6 +66,8 @@ public:
     bool IsTabShown() const override { return shown; }
     void SetTabShown(bool value) override { shown = value; }
     bool IsTabSelected() const override { return selected; }
+    bool onScreen = true;
+    bool IsPictureOnScreen() const override { return onScreen; }
     bool RepaintPicture() override
     {
         ++repaints;

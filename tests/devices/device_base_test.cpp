@@ -78,6 +78,7 @@ TEST_F(DeviceBase, PageWithoutLayoutHasNoZonesAndSendsNothing)
     EXPECT_EQ(device_.PreviewElementCount(), 0);
     ConnectWired();
     device_.PaintPreview();
+    device_.StreamHostLight();
     EXPECT_EQ(StreamPackets(), 0u);
     EXPECT_TRUE(page_.painted.empty());
 }
@@ -93,6 +94,8 @@ TEST_F(DeviceBase, PaintPreviewPaintsAndStreamsOnlyAsAllowed)
 
     device_.SetHostLighting(false);
     device_.PaintPreview();
+    EXPECT_FALSE(device_.StreamsHostLight());
+    device_.StreamHostLight();
     EXPECT_TRUE(page_.painted.empty());
     EXPECT_EQ(StreamPackets(), 0u);
 
@@ -100,26 +103,51 @@ TEST_F(DeviceBase, PaintPreviewPaintsAndStreamsOnlyAsAllowed)
     EXPECT_EQ(device_.PaintPreview(), 0);
     EXPECT_EQ(page_.painted.size(), 2u) << "hidden and unbound buttons are not painted";
     EXPECT_EQ(page_.painted[0], (LightColor{200, 100, 50, 128}));
+    EXPECT_EQ(StreamPackets(), 0u) << "painting the picture sends nothing";
+    EXPECT_EQ(device_.StreamHostLight(), 0);
     const auto stream = plugged_.firmware->Memory().lightStream;
     EXPECT_EQ(stream[0], 100);  // 200 × 128 / 256
     EXPECT_EQ(stream[1], 50);
     EXPECT_EQ(stream[3], 254);  // 255 × 255 / 256
     EXPECT_EQ(StreamPackets(), 1u);  // 45 bytes, one wired chunk
 
+    // The device holds the frame it took: the same colours are not sent again, new ones are.
+    device_.StreamHostLight();
+    EXPECT_EQ(StreamPackets(), 1u);
+    device_.SetPreviewColour(1, {0, 0, 255, 255});
+    device_.StreamHostLight();
+    EXPECT_EQ(StreamPackets(), 2u);
+    EXPECT_EQ(plugged_.firmware->Memory().lightStream[5], 254);
+    // A device that was away has lost it: after reconnecting, the frame goes out again.
+    device_.Channel().SetConnected(false);
+    device_.Channel().SetConnected(true);
+    device_.StreamHostLight();
+    EXPECT_EQ(StreamPackets(), 3u);
+
     device_.Channel().SetLinkMode(CommandChannel::kLinkTypeReceiver);
     page_.painted.clear();
     device_.PaintPreview();
+    device_.SetPreviewColour(1, {0, 255, 0, 255});
+    device_.StreamHostLight();
     EXPECT_FALSE(page_.painted.empty()) << "the receiver link still shows the picture";
-    EXPECT_EQ(StreamPackets(), 1u) << "but sends nothing";
+    EXPECT_EQ(StreamPackets(), 3u) << "but sends nothing";
 }
 
 TEST_F(DeviceBase, FailedStreamBacksOffInsteadOfBlocking)
 {
+    int64_t now = 1000;
+    device_.SetClock([&] { return now; });
     Configure(15, 0, {});
     ConnectWired();
     plugged_.node->InjectFault(sim::Fault::StatusRefused);
-    EXPECT_EQ(device_.PaintPreview(), CBrevantoUSBDevice::kFailedStreamBackoffMs);
-    EXPECT_EQ(device_.PaintPreview(), 0);
+    EXPECT_EQ(device_.StreamHostLight(), CBrevantoUSBDevice::kFailedStreamBackoffMs);
+    const size_t afterFailure = StreamPackets();
+    now += CBrevantoUSBDevice::kFailedStreamBackoffMs - 1;
+    EXPECT_EQ(device_.StreamHostLight(), 0);
+    EXPECT_EQ(StreamPackets(), afterFailure) << "no frame is tried while the back-off runs";
+    now += 1;
+    EXPECT_EQ(device_.StreamHostLight(), 0);
+    EXPECT_EQ(StreamPackets(), afterFailure + 1) << "then the frame that failed goes out";
 }
 
 TEST_F(DeviceBase, HostLightingIsAnnouncedToKeyboardsOnly)

@@ -37,6 +37,8 @@ TEST(HeadsetLighting, AFrameIsTwelveCappedReportsOfTheFirstThirteenLeds)
     device.SetPreviewColour(13, {9, 9, 9, 255});
     device.SetPreviewColour(14, {9, 9, 9, 255});
     EXPECT_EQ(device.PaintPreview(), 0);
+    EXPECT_EQ(headset->HostLightReportCount(), 0u) << "painting the picture sends nothing";
+    EXPECT_EQ(device.StreamHostLight(), 0);
 
     // 255 × 255 ÷ 256 = 254 is capped at 247. A second-half report keeps LED 6 in byte 10.
     const Report redFirst = HostReport(0x22, 0xAA, {247, 247, 247, 247, 247, 247, 29});
@@ -63,13 +65,21 @@ TEST(HeadsetLighting, AFrameIsTwelveCappedReportsOfTheFirstThirteenLeds)
     device.SetHostLighting(false);
     device.SetPreviewColour(0, {1, 2, 3, 255});
     EXPECT_EQ(device.PaintPreview(), 0);
+    EXPECT_EQ(device.StreamHostLight(), 0);
     EXPECT_EQ(headset->HostLightReportCount(), 12u);
     EXPECT_EQ(page.picture.painted[0], (LightColor{1, 2, 3, 255}));
 
-    // A headset that is gone costs a pause instead of twelve failures every 5 ms.
+    // Host lighting back on: the headset gets the frame again; an unchanged one it is not sent.
     device.SetHostLighting(true);
+    EXPECT_EQ(device.StreamHostLight(), 0);
+    EXPECT_EQ(headset->HostLightReportCount(), 24u);
+    EXPECT_EQ(device.StreamHostLight(), 0);
+    EXPECT_EQ(headset->HostLightReportCount(), 24u);
+
+    // A headset that is gone costs a pause instead of twelve failures every frame.
+    device.SetPreviewColour(0, {4, 5, 6, 255});
     headset->UnplugCable();
-    EXPECT_EQ(device.PaintPreview(), CBrevantoUSBDevice::kFailedStreamBackoffMs);
+    EXPECT_EQ(device.StreamHostLight(), CBrevantoUSBDevice::kFailedStreamBackoffMs);
 }
 
 } // namespace

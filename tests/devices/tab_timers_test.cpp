@@ -74,7 +74,8 @@ TEST_F(TabTimers, SleepingReceiverDeviceHidesTheTabUntilItWakes)
     EXPECT_EQ(dispatcher_.TimerDelay(&timers_, DeviceTabTimers::kPresence), DeviceTabTimers::kPresenceFirstMs);
 
     dispatcher_.Advance(60);
-    EXPECT_EQ(dispatcher_.TimerDelay(&timers_, DeviceTabTimers::kPaint), DeviceTabTimers::kPaintReceiverMs);
+    EXPECT_EQ(dispatcher_.TimerDelay(&timers_, DeviceTabTimers::kPaint), DeviceTabTimers::kPaintReceiverMs)
+        << "the receiver link asks for fewer frames than the frame clock allows";
     EXPECT_EQ(power_.statuses.size(), 1u);
     EXPECT_EQ(dispatcher_.TimerDelay(&timers_, DeviceTabTimers::kPower), DeviceTabTimers::kPowerPeriodMs);
 }
@@ -101,7 +102,7 @@ TEST_F(TabTimers, PresenceWatchReportsTheLinkComingAndGoing)
     EXPECT_GT(power_.statuses.size(), powerReads);
 }
 
-TEST_F(TabTimers, WiredDevicePaintsFastAndStopsWhenDisconnected)
+TEST_F(TabTimers, WiredDevicePaintsAtTheFrameRateAndStopsWhenDisconnected)
 {
     ASSERT_TRUE(device_.Channel().WiredLink().Open(mouse_.commandPath, true, true, true, false));
     device_.Channel().SetLinkMode(1);
@@ -113,13 +114,69 @@ TEST_F(TabTimers, WiredDevicePaintsFastAndStopsWhenDisconnected)
     EXPECT_TRUE(WirelessStates().empty());
     EXPECT_FALSE(dispatcher_.TimerRunning(&timers_, DeviceTabTimers::kPresence));
     EXPECT_FALSE(dispatcher_.TimerRunning(&timers_, DeviceTabTimers::kPower));
-    dispatcher_.Advance(50);
-    EXPECT_EQ(dispatcher_.TimerDelay(&timers_, DeviceTabTimers::kPaint), DeviceTabTimers::kPaintWiredMs);
-    EXPECT_GE(view_.repaints, 5);
+    dispatcher_.Advance(DeviceTabTimers::kFirstPaintMs + 10 * DeviceTabTimers::kFramePeriodMs);
+    EXPECT_EQ(dispatcher_.TimerDelay(&timers_, DeviceTabTimers::kPaint), DeviceTabTimers::kFramePeriodMs)
+        << "5 ms is how often a frame may be asked for, not how often one is drawn";
+    EXPECT_EQ(view_.repaints, 11);
 
     device_.Channel().SetConnected(false);
-    dispatcher_.Advance(10);
+    dispatcher_.Advance(DeviceTabTimers::kFramePeriodMs);
     EXPECT_FALSE(dispatcher_.TimerRunning(&timers_, DeviceTabTimers::kPaint));
+}
+
+/// Forwards to a manual dispatcher and counts the timer calls that run: each is a wake-up of the
+/// UI thread.
+class WakeUpCounter : public Dispatcher
+{
+  public:
+    explicit WakeUpCounter(sim::ManualDispatcher& inner) : inner_(inner) {}
+    void Post(std::function<void()> call) override { inner_.Post(std::move(call)); }
+    void StartTimer(const void* owner, int id, int delayMs, std::function<void()> call) override
+    {
+        inner_.StartTimer(owner, id, delayMs, [this, call = std::move(call)] {
+            ++wakeUps;
+            call();
+        });
+    }
+    void StopTimer(const void* owner, int id) override { inner_.StopTimer(owner, id); }
+    void StopTimers(const void* owner) override { inner_.StopTimers(owner); }
+    bool TimerRunning(const void* owner, int id) const override { return inner_.TimerRunning(owner, id); }
+    int64_t NowMs() const override { return inner_.NowMs(); }
+    int wakeUps = 0;
+
+  private:
+    sim::ManualDispatcher& inner_;
+};
+
+TEST_F(TabTimers, PictureOffScreenWakesOnlyForThePresenceAndPowerPolls)
+{
+    // A wireless mouse on its receiver: the tab has the most periodic work of any device.
+    ConnectReceiver();
+    WakeUpCounter counter(dispatcher_);
+    DeviceTabTimers timers(counter, device_, view_);
+    timers.StartAttachTimer();
+    dispatcher_.Advance(600);
+    ASSERT_EQ(device_.attaches, 1);
+    EXPECT_TRUE(dispatcher_.TimerRunning(&timers, DeviceTabTimers::kPaint));
+
+    // Hidden, minimised or unmapped: the frame clock stops and the device is told.
+    view_.onScreen = false;
+    timers.OnPictureVisibilityChanged();
+    EXPECT_FALSE(device_.PreviewShown());
+    constexpr int kMinute = 60000;
+    counter.wakeUps = 0;
+    dispatcher_.Advance(kMinute);
+    const int polls = kMinute / DeviceTabTimers::kPresencePeriodMs + kMinute / DeviceTabTimers::kPowerPeriodMs;
+    EXPECT_LE(counter.wakeUps, polls + 1) << "per minute, beyond the presence and power polls";
+    EXPECT_FALSE(dispatcher_.TimerRunning(&timers, DeviceTabTimers::kPaint));
+
+    // Back on screen: frames again.
+    view_.onScreen = true;
+    timers.OnPictureVisibilityChanged();
+    EXPECT_TRUE(device_.PreviewShown());
+    const int repaints = view_.repaints;
+    dispatcher_.Advance(DeviceTabTimers::kPaintReceiverMs + DeviceTabTimers::kFirstPaintMs);
+    EXPECT_GT(view_.repaints, repaints);
 }
 
 TEST_F(TabTimers, StateReadRequestedFromAnotherThreadRunsOnTheUiThread)

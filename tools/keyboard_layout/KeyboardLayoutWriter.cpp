@@ -2,7 +2,7 @@
 
 #include "KeyboardLayoutTable.h"
 #include "devices/KeyboardFactoryKeys.h"
-#include "devices/KeyboardPreviewTables.h"
+#include "lighting/KeyboardPreviewTables.h"
 
 #include <set>
 #include <sstream>

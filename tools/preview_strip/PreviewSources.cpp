@@ -1,10 +1,10 @@
 #include "PreviewSources.h"
 
-#include "devices/KeyboardLightPreview.h"
-#include "devices/KeyboardPreviewTables.h"
-#include "devices/MouseLightPreview.h"
-#include "devices/PreviewSteppers.h"
-#include "devices/ZoneLightPreview.h"
+#include "lighting/KeyboardLightPreview.h"
+#include "lighting/KeyboardPreviewTables.h"
+#include "lighting/MouseLightPreview.h"
+#include "lighting/PreviewSteppers.h"
+#include "lighting/ZoneLightPreview.h"
 
 #include <cmath>
 #include <functional>

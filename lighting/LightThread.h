@@ -1,0 +1,57 @@
+#pragma once
+// The paced worker behind a device's light preview. It wakes on the preview clock (64 ticks a
+// second, the firmware's own tick, so effect speeds match the device) and hands the number of
+// ticks since its last step to the device. While the device says it is paused (preview hold set
+// by synchronised lighting, no connection, nobody looking and nothing to stream) it sleeps on its
+// condition until Wake is called: a paused preview costs no wake-ups at all.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace t47 {
+
+class LightThread {
+public:
+    /// One preview tick: 15.625 ms.
+    static constexpr std::chrono::microseconds kTick{15625};
+
+    /// Called on the thread with the ticks counted since the last call (at least 1).
+    using Step = std::function<void(int ticks)>;
+    /// True while the thread should do nothing.
+    using Paused = std::function<bool()>;
+
+    LightThread() = default;
+    ~LightThread() { Stop(); }
+    LightThread(const LightThread&) = delete;
+    LightThread& operator=(const LightThread&) = delete;
+
+    void Start(Step step, Paused paused);
+    /// Returns once the thread has ended (it never blocks on anything but its own pacing).
+    void Stop();
+    bool Running() const { return thread_.joinable(); }
+    /// Something the paused condition reads has changed: look at it again. Safe from any thread,
+    /// cheap, and harmless while the thread runs or is stopped.
+    void Wake();
+
+    /// Passes of the loop so far (each one a wake-up of the thread); for tests and benchmarks.
+    uint64_t Passes() const { return passes_; }
+
+private:
+    void Run();
+
+    Step step_;
+    Paused paused_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stop_ = false;
+    uint64_t wakes_ = 0; // Wake calls, under mutex_
+    std::atomic<uint64_t> passes_{0};
+    std::thread thread_;
+};
+
+} // namespace t47

@@ -1,0 +1,132 @@
+// How preview colours reach the screen: a changed colour is on the key's pixels within two frames
+// of the picture's frame clock, a frame redraws no key face, and the frame clock follows the
+// picture on and off the screen.
+
+#include "EditorsTestSupport.h"
+
+#include "editors/CDevicePageUI.h"
+#include "editors/PictureVisibilityWatcher.h"
+#include "sim/SimHidBackend.h"
+#include "ui/CDeviceKeyButtonUI.h"
+#include "ui/QtDispatcher.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+namespace t47::test {
+namespace {
+
+constexpr int kRowMouse = 0;
+constexpr int kRowKeyboard = 1;
+constexpr int kKey = 51; // a letter key in the middle of the keyboard
+
+class PreviewFrames : public EditorsTest
+{
+  protected:
+    DevicePageParts Build(int row)
+    {
+        DevicePageContext context;
+        context.backend = &backend_;
+        context.dispatcher = &dispatcher_;
+        context.paintManager = host_.manager;
+        std::optional<DevicePageParts> parts = BuildDevicePage(row, context);
+        EXPECT_TRUE(parts.has_value());
+        host_.Adopt(*parts);
+        return *parts;
+    }
+
+    /// One frame as the frame clock runs it: the preview onto the picture, then the event loop
+    /// draws what changed and hands it to the screen.
+    static void Frame(const DevicePageParts& parts)
+    {
+        parts.device->PaintPreview();
+        parts.tab->RepaintPicture();
+        QApplication::processEvents();
+    }
+
+    /// A pixel of what the window last put on the screen (not a fresh rendering).
+    QColor ScreenPixel(QPoint windowPoint)
+    {
+        const QImage screen =
+            QGuiApplication::primaryScreen()->grabWindow(host_.window.winId()).toImage();
+        return screen.pixelColor(windowPoint * screen.devicePixelRatio());
+    }
+
+    sim::SimHidBackend backend_;
+    ui::QtDispatcher dispatcher_;
+    PageHost host_;
+};
+
+TEST_F(PreviewFrames, AChangedColourReachesTheKeysPixelsWithinTwoFrames)
+{
+    const DevicePageParts keyboard = Build(kRowKeyboard);
+    auto* page = qobject_cast<CDevicePageUI*>(keyboard.page);
+    ASSERT_NE(page, nullptr);
+    keyboard.tab->setVisible(true);
+    keyboard.tab->SetTabSelected(true);
+    host_.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_.window));
+    QApplication::processEvents();
+
+    ui::CDeviceKeyButtonUI* cap = page->PictureButton(QStringLiteral("key_%1").arg(kKey));
+    ASSERT_NE(cap, nullptr);
+    // Inside the cap, clear of its label and border.
+    const QPoint probe = cap->mapTo(&host_.window, QPoint(4, cap->height() / 2));
+
+    struct Case
+    {
+        LightColor colour;
+        const char* name;
+    };
+    for (const Case& c : {Case{{255, 0, 0, 255}, "red"}, Case{{0, 255, 0, 255}, "green"},
+                          Case{{0, 0, 255, 255}, "blue"}}) {
+        SCOPED_TRACE(c.name);
+        keyboard.device->SetPreviewColour(kKey, c.colour);
+        const int faces = cap->FaceRenders();
+        Frame(keyboard);
+        Frame(keyboard);
+        const QColor shown = ScreenPixel(probe);
+        const int wanted = c.colour.red != 0 ? shown.red() : c.colour.green != 0 ? shown.green() : shown.blue();
+        const int others = shown.red() + shown.green() + shown.blue() - wanted;
+        EXPECT_GT(wanted, 60) << shown.name().toStdString();
+        EXPECT_GT(wanted, others) << "the key cap is filled with its light: " << shown.name().toStdString();
+        EXPECT_EQ(cap->FaceRenders(), faces) << "a colour change redraws no key face";
+    }
+}
+
+TEST_F(PreviewFrames, FramesRunOnlyWhileThePictureIsOnScreen)
+{
+    const DevicePageParts keyboard = Build(kRowKeyboard);
+    const DevicePageParts mouse = Build(kRowMouse);
+    keyboard.tab->setVisible(true);
+    mouse.tab->setVisible(true);
+    keyboard.tab->SetTabSelected(true);
+    host_.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_.window));
+    QApplication::processEvents();
+    EXPECT_TRUE(keyboard.tab->IsPictureOnScreen());
+    EXPECT_FALSE(mouse.tab->IsPictureOnScreen()) << "its page is not the one shown";
+    EXPECT_TRUE(keyboard.device->PreviewShown());
+    EXPECT_FALSE(mouse.device->PreviewShown());
+
+    mouse.tab->SetTabSelected(true);
+    QApplication::processEvents();
+    EXPECT_FALSE(keyboard.device->PreviewShown());
+    EXPECT_TRUE(mouse.device->PreviewShown());
+
+    host_.window.hide(); // closed to the tray
+    QApplication::processEvents();
+    EXPECT_FALSE(mouse.device->PreviewShown());
+    EXPECT_FALSE(keyboard.device->PreviewShown());
+    EXPECT_FALSE(PictureVisibilityWatcher::OnScreen(qobject_cast<CDevicePageUI*>(mouse.page)->PicturePanel()));
+
+    host_.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_.window));
+    QApplication::processEvents();
+    EXPECT_TRUE(mouse.device->PreviewShown());
+}
+
+} // namespace
+} // namespace t47::test

@@ -1,0 +1,55 @@
+#include "lighting/LightThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace t47::test {
+namespace {
+
+/// Polls until `done` or a generous limit; the limit only keeps a broken build from hanging.
+template <typename Done> bool Eventually(Done done)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return done();
+}
+
+TEST(LightThread, PausedThreadSleepsUntilWokenAndThenSteps)
+{
+    std::atomic<bool> paused{true};
+    std::atomic<int> steps{0};
+    LightThread thread;
+    thread.Start([&](int ticks) { steps += ticks; }, [&] { return paused.load(); });
+    ASSERT_TRUE(Eventually([&] { return thread.Passes() >= 1; }));
+
+    // Asleep on its condition: however long it is left, it does not come round again.
+    std::this_thread::sleep_for(LightThread::kTick * 10);
+    EXPECT_EQ(thread.Passes(), 1u);
+    EXPECT_EQ(steps, 0);
+    thread.Wake(); // woken while still paused: one look, then asleep again
+    ASSERT_TRUE(Eventually([&] { return thread.Passes() >= 2; }));
+    std::this_thread::sleep_for(LightThread::kTick * 10);
+    EXPECT_EQ(thread.Passes(), 2u);
+
+    paused = false;
+    thread.Wake();
+    ASSERT_TRUE(Eventually([&] { return steps >= 3; }));
+    thread.Stop();
+    EXPECT_FALSE(thread.Running());
+}
+
+TEST(LightThread, StopEndsAPausedThread)
+{
+    LightThread thread;
+    thread.Start([](int) {}, [] { return true; });
+    ASSERT_TRUE(Eventually([&] { return thread.Passes() >= 1; }));
+    thread.Stop();
+    EXPECT_FALSE(thread.Running());
+}
+
+} // namespace
+} // namespace t47::test
