@@ -15,16 +15,8 @@ void CMainWnd::SelectKeyForLighting(int, ui::TNotifyUI&) {}
 void CMainWnd::OnLightPresetColour(int, ui::TNotifyUI&) {}
 /// "audiocolor_option_"N: preset colour N of the audio-light panel.
 void CMainWnd::OnAudioPresetColour(int, ui::TNotifyUI&) {}
-/// "default_btn": factory settings after confirmation.
-void CMainWnd::OnRestoreFactorySettings(ui::TNotifyUI&) {}
 /// "reset_repeat_btn": the keyboard's key-repeat settings.
 void CMainWnd::OnResetKeyRepeat(ui::TNotifyUI&) {}
-/// "device_import_btn": a profile file through the open dialog.
-void CMainWnd::OnProfileImport(ui::TNotifyUI&) {}
-/// "device_export_btn": the selected profile through the save dialog.
-void CMainWnd::OnProfileExport(ui::TNotifyUI&) {}
-/// "device_reset_btn": the current profile after confirmation.
-void CMainWnd::OnProfileReset(ui::TNotifyUI&) {}
 
 // --- macro editor -----------------------------------------------------------------------------------
 /// "macro_btn_…": recording, names, saving, import and export, moving and deleting events.
