@@ -27,6 +27,7 @@
 namespace t47 {
 
 class AudioConfigLibrary;
+class CBrevantoHS6533Device;
 class LightRecorderHost;
 class CAboutWnd;
 class CDeviceOptionUI;
@@ -230,6 +231,7 @@ class CMainWnd : public ui::WindowImplBase,
     void ShowMessage(const QString& key);
     void ShowNumberMessage(const QString& key, int number);
     CDeviceProfileUI* CurrentProfileBar() const;
+    CBrevantoHS6533Device* CurrentHeadset() const;
 
     // messages (CMainWndMessages.cpp)
     void OnTrayNotify(qintptr mouseMessage);

@@ -46,17 +46,6 @@ void CMainWnd::OnLightPanelControl(ui::TNotifyUI&) {}
 /// Keys picked on the picture with the selection rectangle.
 void CMainWnd::OnLightSelectionDone(ui::TNotifyUI&) {}
 
-// --- headset panels ------------------------------------------------------------------------------------
-/// "hs_EQ_btn_save", "hs_EQ_btn_delete", "custom_eq_name_combo".
-void CMainWnd::OnEqualiserCommand(ui::TNotifyUI&) {}
-/// "6533_eq_option_"N, "6533_eq_hz_slider_"N.
-void CMainWnd::OnEqualiserIndexed(int, ui::TNotifyUI&) {}
-/// Microphone and monitoring options and levels.
-void CMainWnd::OnHeadsetControl(ui::TNotifyUI&) {}
-/// "magic_option_"N: voice-changer preset N.
-void CMainWnd::OnVoiceChangerIndexed(int, ui::TNotifyUI&) {}
-/// "magic_enable_option".
-void CMainWnd::OnVoiceChangerControl(ui::TNotifyUI&) {}
 
 // --- input hook ----------------------------------------------------------------------------------------
 /// Captured keys and mouse buttons for the key edit and the macro editor.

@@ -68,6 +68,15 @@ class CBrevantoHS6533Device : public MousePadLightingDevice
     void SetEqBand(int band);
     /// Applies the custom equaliser selected in the panel.
     void ApplyCustomEq();
+    static constexpr int kMaxCustomEqs = 20;
+    enum class SaveEqResult { Refused = -1, NameTaken = 0, Saved = 1 };
+    /// The band sliders as a custom equaliser: under the name typed in the panel as a new one
+    /// (refused beyond 20; a name taken in any letter case gives NameTaken), or with no name over
+    /// the selected one. Nothing reaches the audio chip: the bands were applied as they moved.
+    SaveEqResult SaveCustomEq();
+    /// Deletes the selected custom equaliser; the ones after it move up with their own values.
+    /// The last one gone, preset 1 is in use again.
+    void DeleteCustomEq();
     void SetMicInVolume();
     void ToggleMicInMute();
     void SetMicMonitorVolume();

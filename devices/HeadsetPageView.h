@@ -36,6 +36,8 @@ class HeadsetEqualiserView
     virtual void SelectCustom(int index) = 0;
     /// The selected custom equaliser, −1 when none.
     virtual int GetCustomSelection() const = 0;
+    /// "custom_eq_name_edit": the name for a new custom equaliser.
+    virtual std::string GetNameText() const { return {}; }
 };
 
 /// The voice changer panel.
