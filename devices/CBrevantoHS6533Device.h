@@ -95,6 +95,9 @@ class CBrevantoHS6533Device : public MousePadLightingDevice
     bool MicMuted() const { return micMuted_ != 0; }
     bool MonitorMuted() const { return monitorMuted_ != 0; }
     const AudioLibraryBridge& Audio() const { return audio_; }
+    /// Whether the audio library can apply the equaliser and the voice changer.
+    bool EqualiserAvailable() const { return equaliserAvailable_; }
+    bool VoiceChangerAvailable() const { return voiceChangerAvailable_; }
 
     CHs6533Profiledata& Profile() override { return profile_; }
     const CHs6533Profiledata& Profile() const override { return profile_; }
@@ -118,6 +121,8 @@ class CBrevantoHS6533Device : public MousePadLightingDevice
     std::vector<std::string> customEqNames_;
     AudioLibraryBridge audio_;
     std::vector<std::string> audioMessages_;
+    bool equaliserAvailable_ = false;
+    bool voiceChangerAvailable_ = false;
 };
 
 } // namespace t47

@@ -42,7 +42,7 @@ void CMagicControlUI::ShowVoiceChangerEnabled(bool on)
 void CMagicControlUI::EnableVoiceChangerOptions(bool on)
 {
     if (QWidget* options = FindAs<QWidget>(this, kOptionLayout))
-        options->setEnabled(on);
+        options->setEnabled(on && available_);
 }
 
 bool CMagicControlUI::IsVoiceChangerChecked() const
@@ -56,6 +56,16 @@ void CMagicControlUI::ShowVoiceChangerType(int type)
     for (int effect = 1; effect <= kEffects; ++effect)
         ShowChecked(FindAs<QAbstractButton>(this, Numbered(kEffectPrefix, effect)), effect == type);
     shownType_ = type >= 0 && type <= kEffects ? type : 0;
+}
+
+void CMagicControlUI::ShowAvailable(bool available)
+{
+    available_ = available;
+    if (QWidget* notice = FindAs<QWidget>(this, QLatin1String("magic_audio_notice")))
+        notice->setVisible(!available);
+    if (QWidget* enable = FindAs<QWidget>(this, kEnableOption))
+        enable->setEnabled(available);
+    EnableVoiceChangerOptions(IsVoiceChangerChecked());
 }
 
 } // namespace t47

@@ -25,10 +25,13 @@ class CMagicControlUI : public QWidget, public HeadsetVoiceChangerView
     bool IsVoiceChangerChecked() const override;
     void ShowVoiceChangerType(int type) override;
     int ShownType() const { return shownType_; }
+    /// Without the voice changer the notice shows and the switch and effects are disabled.
+    void ShowAvailable(bool available) override;
 
   private:
     int kind_ = 0;
     int shownType_ = 0;
+    bool available_ = true;
 };
 
 } // namespace t47

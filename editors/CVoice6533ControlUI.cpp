@@ -23,6 +23,8 @@ constexpr QLatin1String kMicInOption{"6533_MicIn_option"};
 constexpr QLatin1String kMicInSlider{"6533_MicIn_slider"};
 constexpr QLatin1String kMonitorOption{"6533_MicMoniter_option"};
 constexpr QLatin1String kMonitorSlider{"6533_MicMoniter_slider"};
+constexpr QLatin1String kEqualiserArea{"eq_area"};
+constexpr QLatin1String kNotice{"voice_audio_notice"};
 
 } // namespace
 
@@ -171,6 +173,14 @@ std::string CVoice6533ControlUI::GetNameText() const
 {
     const QLineEdit* edit = NameEdit();
     return edit != nullptr ? edit->text().trimmed().toStdString() : std::string();
+}
+
+void CVoice6533ControlUI::ShowEqualiserAvailable(bool available)
+{
+    if (QWidget* notice = FindAs<QWidget>(this, kNotice))
+        notice->setVisible(!available);
+    if (QWidget* area = FindAs<QWidget>(this, kEqualiserArea))
+        area->setEnabled(available);
 }
 
 } // namespace t47

@@ -45,6 +45,8 @@ class CVoice6533ControlUI : public QWidget, public HeadsetEqualiserView
     void SelectCustom(int index) override;
     int GetCustomSelection() const override;
     std::string GetNameText() const override;
+    /// Without the equaliser the notice shows and the equaliser's controls are disabled.
+    void ShowEqualiserAvailable(bool available) override;
     int GetCustomCount() const;
 
   private:

@@ -365,3 +365,25 @@ TEST_F(HeadsetCustomEq, DeletingTheLastReturnsToPresetOne)
 
 } // namespace
 } // namespace t47::test
+
+namespace t47::test {
+namespace {
+
+TEST_F(HeadsetAudio, WhatTheLibraryCannotAnswerIsReportedUnavailable)
+{
+    library_->RemoveProperty("Enable_EQ_GFX");
+    library_->RemoveProperty("Enable_MAGICVOICE");
+    Connect();
+    EXPECT_FALSE(device_->EqualiserAvailable());
+    EXPECT_FALSE(device_->VoiceChangerAvailable());
+}
+
+TEST_F(HeadsetAudio, TheEmulatedLibraryCanDoEverything)
+{
+    Connect();
+    EXPECT_TRUE(device_->EqualiserAvailable());
+    EXPECT_TRUE(device_->VoiceChangerAvailable());
+}
+
+} // namespace
+} // namespace t47::test
