@@ -93,8 +93,8 @@ constexpr ControlFactoryRow kControlFactory[] = {
 } // namespace
 
 CMainWnd::CMainWnd(const MainWndServices& services)
-    : WindowImplBase(nullptr, Qt::Window), backend_(services.backend), dispatcher_(services.dispatcher),
-      bus_(services.bus), audioLibrary_(services.audioLibrary), connector_(slots_, *this),
+    : WindowImplBase(nullptr, Qt::Window), backend_(services.backend), hotplug_(services.hotplug),
+      dispatcher_(services.dispatcher), bus_(services.bus), audioLibrary_(services.audioLibrary), connector_(slots_, *this),
       syncEngine_(deviceLists_), recorderRelay_(deviceLists_),
       recorder_(std::make_unique<LightRecorderHost>(bus_, dispatcher_, services.recorderProgram,
                                                     services.recorderArguments)),
@@ -192,7 +192,7 @@ void CMainWnd::OnWindowInit()
 void CMainWnd::StartWorkers()
 {
     workersStopped_ = false;
-    capture_ = std::make_unique<CaptureThread>(backend_, slots_, dispatcher_, connector_);
+    capture_ = std::make_unique<CaptureThread>(backend_, slots_, dispatcher_, connector_, hotplug_);
     capture_->Start();
     StartAudioDaemon();
     syncThread_ = std::make_unique<SyncLightThread>(syncEngine_);

@@ -33,6 +33,7 @@ class CAboutWnd;
 class CDeviceOptionUI;
 class CDeviceProfileUI;
 class CKeySetControlUI;
+class CLightControlUI;
 class CMpDevicePowerUI;
 class CSetWnd;
 class Dispatcher;
@@ -54,6 +55,7 @@ struct MainWndServices
     AudioConfigLibrary* audioLibrary = nullptr; ///< the headset's audio chip library; nullptr: none
     QString recorderProgram{};                  ///< the light recorder; empty: none is started
     QStringList recorderArguments{};
+    std::vector<HotplugSource*> hotplug = {};   ///< wake discovery at once when devices come or go
 };
 
 /// One device kind's page, tab and power widget as the window placed them.
@@ -277,11 +279,24 @@ class CMainWnd : public ui::WindowImplBase,
     /// Stores what the key panel shows for the device's selected key and writes the key table.
     void SaveKeyAssignment();
 
-    // slots that later features fill (CMainWndLaterSlots.cpp)
+    // the lighting panel (CMainWndLightPanel.cpp)
+    CLightControlUI* LightPanelOf(const CBrevantoUSBDevice* device) const;
+    void ApplyLightSetting(CBrevantoUSBDevice& device, const LightSetting& light);
+    void ApplyAudioLightSetting(CBrevantoUSBDevice& device, const AudioLightSetting& setting);
+    /// Every panel may offer "deng_same_mode" while more than one device is linked.
+    void UpdateSameModeCapability();
+    /// "key_"N on a page showing the lighting: paints key N in custom mode. False on other pages.
+    bool PickKeyForLighting(int key);
     /// "key_"N while the page shows lighting: key N for per-key lighting.
     void SelectKeyForLighting(int key, ui::TNotifyUI& msg);
     void OnLightPresetColour(int index, ui::TNotifyUI& msg);
     void OnAudioPresetColour(int index, ui::TNotifyUI& msg);
+    void OnCustomLightColour(ui::TNotifyUI& msg);
+    void OnAudioLightBackgroundOff(ui::TNotifyUI& msg);
+    void OnLightPanelControl(ui::TNotifyUI& msg);
+    void OnLightSelectionDone(ui::TNotifyUI& msg);
+
+    // slots that later features fill (CMainWndLaterSlots.cpp)
     void OnRestoreFactorySettings(ui::TNotifyUI& msg);
     void OnResetKeyRepeat(ui::TNotifyUI& msg);
     void OnProfileImport(ui::TNotifyUI& msg);
@@ -290,17 +305,13 @@ class CMainWnd : public ui::WindowImplBase,
     void OnMacroCommand(ui::TNotifyUI& msg);
     void OnMacroInsertMove(ui::TNotifyUI& msg);
     void OnRecoilCommand(ui::TNotifyUI& msg);
-    void OnCustomLightColour(ui::TNotifyUI& msg);
     void OnEqualiserCommand(ui::TNotifyUI& msg);
-    void OnAudioLightBackgroundOff(ui::TNotifyUI& msg);
-    void OnLightPanelControl(ui::TNotifyUI& msg);
     void OnRecoilIndexed(int index, ui::TNotifyUI& msg);
     void OnVoiceChangerIndexed(int index, ui::TNotifyUI& msg);
     void OnVoiceChangerControl(ui::TNotifyUI& msg);
     void OnEqualiserIndexed(int index, ui::TNotifyUI& msg);
     void OnHeadsetControl(ui::TNotifyUI& msg);
     void OnMacroEditorControl(ui::TNotifyUI& msg);
-    void OnLightSelectionDone(ui::TNotifyUI& msg);
     void OnMacroMenuCommand(const ui::MenuCmd& command);
     void OnHookMessage(unsigned message, qintptr wParam, qintptr lParam);
     void InstallInputHook();
@@ -314,6 +325,7 @@ class CMainWnd : public ui::WindowImplBase,
     void ShowRecorderStartFailed();
 
     HidBackend& backend_;
+    std::vector<HotplugSource*> hotplug_;
     Dispatcher& dispatcher_;
     MessageBusHost* bus_;
     AudioConfigLibrary* audioLibrary_;

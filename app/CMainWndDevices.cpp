@@ -208,6 +208,7 @@ void CMainWnd::UpdateNoDeviceIndicator()
 {
     if (noDeviceIndicator_ != nullptr)
         noDeviceIndicator_->setVisible(!AnyTabLinked());
+    UpdateSameModeCapability();
 }
 
 // --- DeviceHost ----------------------------------------------------------------------------------------

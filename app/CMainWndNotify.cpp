@@ -228,6 +228,7 @@ struct MainWndRoutes
     };
     static constexpr NameRoute kSelectEndNames[] = {
         {QLatin1String("device_key_light"), &CMainWnd::OnLightSelectionDone},
+        {QLatin1String("keyboard_device_key_light"), &CMainWnd::OnLightSelectionDone},
         {QLatin1String("mouse_device_key_light"), &CMainWnd::OnLightSelectionDone},
     };
 

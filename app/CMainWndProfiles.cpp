@@ -88,10 +88,15 @@ void CMainWnd::OnProfileSwitchTimer()
         return;
     device->SetProfileName(bar->GetCurrentProfileUUID());
     device->ReloadProfile();
+    // Keys of the new profile that play a macro deleted since get their default back before
+    // anything is shown or sent.
+    device->PruneMacroAssignments();
     device->RefreshPanel();
     device->SendSettings();
-    device->SendKeyTable();
+    // The macro image goes first: the key table refers to its positions, so the other order
+    // leaves keys playing the old profile's macros until the image follows.
     WriteMacrosAndReport(*device);
+    device->SendKeyTable();
 }
 
 void CMainWnd::WriteMacrosAndReport(CBrevantoUSBDevice& device)

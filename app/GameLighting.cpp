@@ -2,6 +2,8 @@
 
 #include "devices/CBrevantoUSBDevice.h"
 
+#include <utility>
+
 namespace t47 {
 namespace {
 
@@ -31,10 +33,14 @@ void GameLighting::Store(CBrevantoUSBDevice& device, uint8_t mode)
 
 void GameLighting::OnGameMessage(int64_t wParam, int64_t lParam)
 {
+    CBrevantoUSBDevice* device = currentDevice_ ? currentDevice_() : nullptr;
+    // A period running on another device (the user switched tabs since) ends there now: that
+    // device would otherwise keep the game's mode, as only one restore is pending.
+    if (RestorePending() && target_ != device)
+        RestoreOwnLight();
     // A game period already running has remembered the device's own mode; remembering again
     // would take the game's mode for the device's own and it would never come back.
     const bool periodRunning = RestorePending();
-    CBrevantoUSBDevice* device = currentDevice_ ? currentDevice_() : nullptr;
     const bool known = wParam == kRememberMode || wParam == kKeepRemembered1 || wParam == kKeepRemembered2;
     if (device != nullptr && known && lParam >= 0 && lParam <= kHighestMode) {
         device->Channel().SetPreviewHold(false);
@@ -46,13 +52,15 @@ void GameLighting::OnGameMessage(int64_t wParam, int64_t lParam)
         }
         Store(*device, static_cast<uint8_t>(lParam));
     }
+    // The restore belongs to the device the message was for, whichever tab is current by then.
+    target_ = device;
     dispatcher_.StartTimer(this, kTimerId, kRestoreDelayMs, [this] { RestoreOwnLight(); });
 }
 
 void GameLighting::RestoreOwnLight()
 {
     dispatcher_.StopTimer(this, kTimerId);
-    CBrevantoUSBDevice* device = currentDevice_ ? currentDevice_() : nullptr;
+    CBrevantoUSBDevice* device = std::exchange(target_, nullptr);
     if (device == nullptr)
         return;
     device->Channel().SetPreviewHold(false);

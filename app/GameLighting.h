@@ -1,7 +1,7 @@
 #pragma once
 // Game lighting: a game program sends "Game_Start", "Game_End", "Game_Kill" or "Game_Death" with a
 // light mode, the current device shows that mode, and five seconds after the last such message
-// the device's own mode comes back. Runs on the UI thread; the five seconds are a one-shot timer
+// that device's own mode comes back. Runs on the UI thread; the five seconds are a one-shot timer
 // of the dispatcher.
 
 #include "transport/Dispatcher.h"
@@ -35,7 +35,8 @@ class GameLighting
 
     /// A game message with its parameters (lParam: the light mode to show).
     void OnGameMessage(int64_t wParam, int64_t lParam);
-    /// The end of the five seconds: the current device's own mode comes back.
+    /// The end of the five seconds: the own mode of the device the last message was for comes
+    /// back, even when another device is current by then.
     void RestoreOwnLight();
     bool RestorePending() const { return dispatcher_.TimerRunning(this, kTimerId); }
 
@@ -44,6 +45,7 @@ class GameLighting
 
     Dispatcher& dispatcher_;
     CurrentDevice currentDevice_;
+    CBrevantoUSBDevice* target_ = nullptr; ///< the device of the pending restore (devices live on)
 };
 
 } // namespace t47

@@ -18,6 +18,7 @@
 #include "transport/CompositeHidBackend.h"
 #include "transport/HidDevice.h"
 #include "transport/HidapiBackend.h"
+#include "transport/UdevHotplugMonitor.h"
 #include "ui/CResourceManager.h"
 #include "ui/CustomControls.h"
 #include "ui/QtDispatcher.h"
@@ -72,9 +73,11 @@ struct Backends
     explicit Backends(bool demo)
     {
         backend.Add(real);
+        hotplug.push_back(&udev);
         if (demo) {
             devices = t47::sim::PlugDemoDevices(simulated);
             backend.Add(simulated);
+            hotplug.push_back(&simulated);
             // The simulated headset's audio chip answers through the emulated chip library.
             audio = std::make_unique<t47::sim::SimAudioLibrary>(devices.headset);
         } else {
@@ -89,6 +92,8 @@ struct Backends
     t47::HidapiBackend real;
     t47::sim::SimHidBackend simulated;
     t47::CompositeHidBackend backend;
+    t47::UdevHotplugMonitor udev;
+    std::vector<t47::HotplugSource*> hotplug;
     t47::sim::DemoDevices devices;
     std::unique_ptr<t47::AudioConfigLibrary> audio;
 };
@@ -107,7 +112,7 @@ int RunWindow(QApplication& app, Backends& backends, bool hidden)
     const QString recorder =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("t47-recorder"));
     t47::CMainWnd window({backends.backend, dispatcher, &bus, backends.audio.get(),
-                          QFileInfo(recorder).isExecutable() ? recorder : QString(), {}});
+                          QFileInfo(recorder).isExecutable() ? recorder : QString(), {}, backends.hotplug});
     if (!window.Create()) {
         std::fprintf(stderr, "t47: the main window's layout is missing\n");
         return 0;

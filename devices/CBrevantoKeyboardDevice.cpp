@@ -4,6 +4,7 @@
 #include "devices/KeyboardKeyMaps.h"
 #include "devices/KeyboardKeyTable.h"
 #include "devices/KeyboardLightMask.h"
+#include "devices/LearnedKeySlots.h"
 #include "profiles/AppFolders.h"
 #include "profiles/DefaultLightTable.h"
 #include "profiles/DeviceKinds.h"
@@ -137,9 +138,13 @@ std::vector<int> CBrevantoKeyboardDevice::LightModeCodes() const
 void CBrevantoKeyboardDevice::LoadProfileFiles()
 {
     const std::filesystem::path folder = Folder();
-    // Without a profile name there is no profile file to name; the document keeps its path.
-    if (!ProfileName().empty())
-        profile_.SetProfilePath(folder / (ProfileName() + std::string(files::kProfileExtension)));
+    // A profile name that is no safe file name has no file: the factory profile is used in memory
+    // and nothing is written.
+    const std::filesystem::path path = ProfileFileIn(folder);
+    if (path.empty())
+        profile_.ClearProfilePath();
+    else
+        profile_.SetProfilePath(path);
     profile_.SetLightLibraryPath(folder / (LightName() + std::string(files::kLightLibraryExtension)));
     profile_.SetDefaultProfilePath(DefaultProfilePath(KindName()));
 }
@@ -364,9 +369,35 @@ int CBrevantoKeyboardDevice::ReadTables()
 
 void CBrevantoKeyboardDevice::BuildKeyMaps()
 {
-    const KeyboardKeyMaps maps = t47::BuildKeyMaps(keyTableMirror_, ledMirror_, tablesKeyCount_);
+    // Keys keep the slots learned from a table that still held their factory codes: a remapped
+    // key's slot holds another code now, maybe another key's.
+    const std::filesystem::path file = LearnedKeySlots::PathIn(Folder());
+    LearnedKeySlots learned = LearnedKeySlots::Load(file);
+    const KeyboardKeyMaps maps = t47::BuildKeyMaps(keyTableMirror_, ledMirror_, tablesKeyCount_, learned);
     keyMap_ = maps.keySlots;
     ledMap_ = maps.ledPositions;
+    if (UpdateLearned(learned, keyMap_, tablesKeyCount_))
+        learned.Save(file);
+}
+
+void CBrevantoKeyboardDevice::ResetLearnedKeySlots()
+{
+    if (!tablesRead_)
+        return;
+    std::error_code error;
+    std::filesystem::remove(LearnedKeySlots::PathIn(Folder()), error);
+    BuildKeyMaps();
+}
+
+int CBrevantoKeyboardDevice::RestoreFactory()
+{
+    ApplyProfile();
+    SendSettings(0, 0);
+    const int macros = SendMacros();
+    // The table holds the factory codes again: what was learned is learned afresh from it.
+    if (SendCurrentKeyTable(0) == kResultSuccess)
+        ResetLearnedKeySlots();
+    return macros;
 }
 
 // --- state read and settings -------------------------------------------------------------------
@@ -510,7 +541,11 @@ int CBrevantoKeyboardDevice::SendKeyTable(int tableNumber, std::vector<KeyAssign
     if (!channel_.SetBlockSize(static_cast<uint16_t>(tableBytes)))
         return kResultNoAnswer;
     table.resize(std::max<size_t>(table.size(), channel_.BlockSize()), 0);
-    return Bracketed([&] { return channel_.WriteKeyTable(table.data(), tableNumber); });
+    const int result = Bracketed([&] { return channel_.WriteKeyTable(table.data(), tableNumber); });
+    // The keyboard holds this table now; the next one starts from it.
+    if (result == kResultSuccess)
+        std::copy_n(table.begin(), tableBytes, keyTableMirror_.begin());
+    return result;
 }
 
 int CBrevantoKeyboardDevice::SendMacros(const std::vector<int>& macroNumbers)
@@ -541,13 +576,33 @@ int CBrevantoKeyboardDevice::SendMacros(const std::vector<int>& macroNumbers)
 
 // --- custom per-key lighting ---------------------------------------------------------------------
 
-std::vector<LightColor> CBrevantoKeyboardDevice::PreviewColours() const
+std::vector<LightColor> CBrevantoKeyboardDevice::CustomKeyColours() const
 {
-    std::vector<LightColor> colours;
-    colours.reserve(static_cast<size_t>(LightZoneCount()));
-    for (int zone = 0; zone < LightZoneCount(); ++zone)
-        colours.push_back(GetPreviewColour(zone));
-    return colours;
+    std::lock_guard lock(customMutex_);
+    return customColours_;
+}
+
+void CBrevantoKeyboardDevice::SetCustomKeyColours(std::vector<LightColor> colours)
+{
+    colours.resize(static_cast<size_t>(std::max(0, LightZoneCount())), kUnlitKey);
+    for (size_t zone = 0; zone < colours.size(); ++zone)
+        SetPreviewColour(static_cast<int>(zone), colours[zone]);
+    std::lock_guard lock(customMutex_);
+    customColours_ = std::move(colours);
+}
+
+void CBrevantoKeyboardDevice::RestoreCustomColours()
+{
+    // The custom colours, not the picture, are what the group stores: the light thread may still
+    // finish a frame of the mode before custom mode after the group was loaded. Only the colour is
+    // put back; the brightness is the preview's.
+    std::lock_guard lock(customMutex_);
+    for (size_t zone = 0; zone < customColours_.size(); ++zone) {
+        const LightColor shown = GetPreviewColour(static_cast<int>(zone));
+        const LightColor wanted = customColours_[zone];
+        if (shown.red != wanted.red || shown.green != wanted.green || shown.blue != wanted.blue)
+            SetPreviewColour(static_cast<int>(zone), {wanted.red, wanted.green, wanted.blue, shown.alpha});
+    }
 }
 
 bool CBrevantoKeyboardDevice::StoreCustomColours()
@@ -555,7 +610,7 @@ bool CBrevantoKeyboardDevice::StoreCustomColours()
     const int group = keyboardPage_ ? keyboardPage_->SelectedCustomGroup() : -1;
     if (group < 0)
         return false;
-    profile_.WriteCustomLightColors(PreviewColours(), group);
+    profile_.WriteCustomLightColors(CustomKeyColours(), group);
     SaveProfile();
     return true;
 }
@@ -570,9 +625,7 @@ void CBrevantoKeyboardDevice::SelectCustomGroup(int group)
 void CBrevantoKeyboardDevice::LoadCustomGroup()
 {
     const int group = profile_.ReadCustomLightGroupIndex();
-    const std::vector<LightColor> colours = profile_.ReadCustomLightColors(group, LightZoneCount());
-    for (size_t zone = 0; zone < colours.size(); ++zone)
-        SetPreviewColour(static_cast<int>(zone), colours[zone]);
+    SetCustomKeyColours(profile_.ReadCustomLightColors(group, LightZoneCount()));
     if (keyboardPage_)
         keyboardPage_->ShowCustomGroup(group);
     SendKeyLightMask();
@@ -580,7 +633,8 @@ void CBrevantoKeyboardDevice::LoadCustomGroup()
 
 void CBrevantoKeyboardDevice::SetAllCustomKeys(bool lit)
 {
-    FillPreview(lit ? kLitKey : kUnlitKey);
+    SetCustomKeyColours(std::vector<LightColor>(static_cast<size_t>(std::max(0, LightZoneCount())),
+                                                lit ? kLitKey : kUnlitKey));
     if (lit) {
         LightSetting light = CurrentLight();
         light.red = light.green = light.blue = 255;
@@ -592,10 +646,29 @@ void CBrevantoKeyboardDevice::SetAllCustomKeys(bool lit)
 
 void CBrevantoKeyboardDevice::PaintCustomKey(int key)
 {
+    PaintCustomKeys({key});
+}
+
+void CBrevantoKeyboardDevice::PaintCustomKeys(const std::vector<int>& keys)
+{
     const LightSetting light = CurrentLight();
-    if (light.mode != kCustomLightMode || key < 0 || key >= LightZoneCount())
+    if (light.mode != kCustomLightMode)
         return;
-    SetPreviewColour(key, {light.red, light.green, light.blue, 255});
+    const LightColor colour{light.red, light.green, light.blue, 255};
+    bool painted = false;
+    {
+        std::lock_guard lock(customMutex_);
+        customColours_.resize(static_cast<size_t>(std::max(0, LightZoneCount())), kUnlitKey);
+        for (int key : keys) {
+            if (key < 0 || key >= LightZoneCount())
+                continue;
+            customColours_[static_cast<size_t>(key)] = colour;
+            SetPreviewColour(key, colour);
+            painted = true;
+        }
+    }
+    if (!painted)
+        return;
     StoreCustomColours();
     if (!channel_.ReceiverMode())
         SendKeyLightMask();
@@ -608,7 +681,7 @@ int CBrevantoKeyboardDevice::SendKeyLightMask()
     const int group = profile_.ReadCustomLightGroupIndex();
     if (group < 0 || group > kMaxCustomGroup)
         return kResultNoAnswer;
-    const KeyLightMask mask = BuildKeyLightMask(PreviewColours(), ledMap_);
+    const KeyLightMask mask = BuildKeyLightMask(CustomKeyColours(), ledMap_);
     const int result =
         channel_.WriteKeyLightMask(mask.data(), mask.size(), static_cast<int>(kKeyLightMaskSize) * group);
     if (result != kResultSuccess && sleep_)
@@ -652,6 +725,8 @@ void CBrevantoKeyboardDevice::StepPreview(int ticks)
         preview_.Restart();
     }
     preview_.Step(ticks);
+    if (CurrentLight().mode == kCustomLightMode)
+        RestoreCustomColours();
 }
 
 void CBrevantoKeyboardDevice::OnAudioSpectrum(const std::vector<uint8_t>& levels)

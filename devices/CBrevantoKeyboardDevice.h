@@ -112,8 +112,14 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     /// key count whose table does not fit a transfer (above 170) or a failed read leaves the
     /// keyboard without key maps: its keys are then never written. Result of the channel.
     int ReadDeviceTables();
-    /// The key map and LED map from the tables last read.
+    /// The key map and LED map from the tables last read and the slots learned before (kept in
+    /// the device folder's side file, which learns the slots of keys found anew).
     void BuildKeyMaps();
+    /// Forgets the learned slots and learns them from the table the keyboard holds now.
+    void ResetLearnedKeySlots();
+    /// "Restore factory": the factory profile (saved and shown), written whole to the keyboard;
+    /// once its key table is written the slots are learned afresh. The result of SendMacros.
+    int RestoreFactory();
     /// Reads the active on-board slot and its settings block into the profile (saved). 1 when
     /// read; a failed or impossible read changes nothing and returns the channel's result.
     int ReadState(int* activeSlot = nullptr);
@@ -156,6 +162,11 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     void SetAllCustomKeys(bool lit);
     /// In custom mode, key `key` takes the setting's colour.
     void PaintCustomKey(int key);
+    /// In custom mode, the keys take the setting's colour: stored and sent once for all of them.
+    void PaintCustomKeys(const std::vector<int>& keys);
+    /// The colours of the custom group being edited: what is stored and what the mask is built
+    /// from. The picture shows them, but a frame of the previous mode may briefly paint over it.
+    std::vector<LightColor> CustomKeyColours() const;
     /// In custom mode, sends which keys are lit. The channel's result; 0 outside custom mode.
     int SendKeyLightMask();
 
@@ -192,7 +203,10 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     void RestartPreview();
     void FollowLightState(uint8_t previousMode, uint8_t previousGroup);
     void ShowCustomGroupState(uint8_t group);
-    std::vector<LightColor> PreviewColours() const;
+    void SetCustomKeyColours(std::vector<LightColor> colours);
+    /// On the light thread, in custom mode: the picture shows the group's colours again, whatever
+    /// a frame of the previous mode drew over them after they were loaded.
+    void RestoreCustomColours();
     /// The preview colours into the group the lighting panel has selected (saved); false when none is.
     bool StoreCustomColours();
     void StepPreview(int ticks);
@@ -218,6 +232,8 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     KeyboardLightPreview preview_{*this}; // declared before the thread that steps it
     LightThread lightThread_;
     std::atomic<bool> previewRestart_{false}; // a new mode waits for the light thread to reset
+    mutable std::mutex customMutex_;          // the custom colours: UI thread writes, light thread reads
+    std::vector<LightColor> customColours_;
     std::function<void(int)> sleep_;
 };
 

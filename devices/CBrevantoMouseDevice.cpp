@@ -126,9 +126,13 @@ std::filesystem::path CBrevantoMouseDevice::LightLibraryPath() const
 void CBrevantoMouseDevice::LoadProfileFiles()
 {
     profile_.SetDefaultProfilePath(DefaultProfilePath(KindName().empty() ? kKindName : KindName()));
-    const std::filesystem::path path =
-        ProfileFolder() / (ProfileName() + std::string(files::kProfileExtension));
-    profile_.SetProfilePath(path);
+    // A profile name that is no safe file name has no file: the factory profile is used in memory
+    // and nothing is written.
+    const std::filesystem::path path = ProfileFileIn(ProfileFolder());
+    if (path.empty())
+        profile_.ClearProfilePath();
+    else
+        profile_.SetProfilePath(path);
     profile_.LoadProfile(path);
     profile_.SetLightLibraryPath(LightLibraryPath());
 }
@@ -187,7 +191,8 @@ int CBrevantoMouseDevice::LoadLightState()
     for (int zone = 0; zone < LightZoneCount(); ++zone)
         SetZoneLight(zone, static_cast<size_t>(zone) < lights.size() ? lights[zone] : LightSetting{});
     profile_.LoadLightLibrary(profile_.GetLightLibraryPath());
-    SetCustomEffect(profile_.ReadCustomEffect());
+    // The mouse's custom effects are its own row of the library, from mode 9 on.
+    SetCustomEffect(profile_.ReadCustomEffect(GetProfileIndex(), mouseblock::kFirstCustomMode));
     // A new mode starts its wave afresh; the zone lights are drawn once.
     std::lock_guard lock(previewMutex_);
     preview_.OnLightStateLoaded();

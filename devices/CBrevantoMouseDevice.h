@@ -109,6 +109,11 @@ class CBrevantoMouseDevice : public CBrevantoUSBDevice
     bool SendShootImage();
     /// Applies a report of the mouse's buttons and refreshes the page (UI thread).
     void OnDeviceReport(uint16_t value);
+    /// Forgets the learned button slots and learns them from the table the mouse holds now.
+    void ResetLearnedKeySlots();
+    /// "Restore factory": the factory profile (saved and shown), written whole to the mouse; once
+    /// its key table is written the button slots are learned afresh. The result of SendMacros.
+    int RestoreFactory();
 
     // --- working copies (the setters write them into the profile) ------------------------------
     std::vector<DpiStage> GetStages() const { return stages_; }
@@ -193,6 +198,9 @@ class CBrevantoMouseDevice : public CBrevantoUSBDevice
     bool ApplyDeviceReport(uint16_t value);
     void FinishDeviceReport(uint16_t value);
     void StartLightThread();
+    void ForgetTables();
+    /// The button map from the table last read and the slots learned before (side file).
+    void BuildButtonMap();
 
     CMouseProfiledata profile_;
     std::filesystem::path profileFolder_;
@@ -203,6 +211,7 @@ class CBrevantoMouseDevice : public CBrevantoUSBDevice
     std::array<uint8_t, mousekeys::kKeyTableSize> deviceKeyTable_{};
     ButtonMap buttonMap_;
     bool tablesRead_ = false;
+    int tablesKeyCount_ = 0; ///< the key count the tables were read with
 
     mutable std::mutex stateMutex_; // the state records and the raw block (notification thread)
     MouseStateRecord state_;

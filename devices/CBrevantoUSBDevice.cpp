@@ -1,5 +1,7 @@
 #include "devices/CBrevantoUSBDevice.h"
 
+#include "profiles/SafeFileStem.h"
+#include "profiles/SideFileNames.h"
 #include "profiles/TextHelpers.h"
 
 #include <algorithm>
@@ -452,6 +454,11 @@ void CBrevantoUSBDevice::SetCustomEffect(std::vector<LedEffectStep> steps)
 }
 
 // --- notification links ----------------------------------------------------------------------
+
+std::filesystem::path CBrevantoUSBDevice::ProfileFileIn(const std::filesystem::path& folder) const
+{
+    return FileInFolder(folder, profileName_, files::kProfileExtension);
+}
 
 NotificationLink* CBrevantoUSBDevice::LinkForKind(uint16_t kindCode)
 {

@@ -117,6 +117,9 @@ public:
     bool Wireless() const { return wireless_; }
     void SetProfileName(std::string name) { profileName_ = std::move(name); }
     const std::string& ProfileName() const { return profileName_; }
+    /// `folder` / (profile name + ".Json"), or an empty path when the profile name is no safe
+    /// file name (it comes from the profile list file, which anyone can edit).
+    std::filesystem::path ProfileFileIn(const std::filesystem::path& folder) const;
     void SetKindName(std::string name) { kindName_ = std::move(name); }
     const std::string& KindName() const { return kindName_; }
     void SetPowerView(DevicePowerView* view);

@@ -42,6 +42,18 @@ const char* RemovalText(int kind)
     }
 }
 
+// The consumer collection on which devices report their events.
+constexpr uint16_t kNotificationUsagePage = 0x000C;
+constexpr uint16_t kNotificationUsage = 0x01;
+
+/// A device reached through one collection only (the headset) runs its commands on the consumer
+/// collection it reports its events on: that collection is its notification link as well.
+bool CarriesNotifications(const DeviceEntry& entry)
+{
+    return entry.linkType == kLinkCommand && entry.usagePage == kNotificationUsagePage &&
+           entry.usage == kNotificationUsage;
+}
+
 /// Opens one link of the channel under its link lock.
 bool OpenLink(CommandChannel& channel, HidDevice& link, const std::string& path)
 {
@@ -151,6 +163,8 @@ void DeviceConnector::ArriveCommand(int slot, const DeviceEntry& entry, const De
     }
     if (device == nullptr)
         return;
+    if (CarriesNotifications(entry) && device->Channel().IsConnected())
+        device->ReopenNotificationLink(entry.path, entry.kindCode);
     if (!entry.IsReceiverKind())
         host_.SelectDeviceTab(*device);
     if (DeviceTabTimers* tab = device->Tab())
@@ -195,6 +209,8 @@ void DeviceConnector::RemoveCommand(int slot, const DeviceEntry& entry, const De
     channel.SetConnected(false);
     channel.WiredLink().Close();
     channel.ReceiverLink().Close();
+    if (CarriesNotifications(entry))
+        device->CloseNotificationLink(entry.kindCode);
     if (DeviceTabTimers* tab = device->Tab())
         tab->StopAll();
     host_.HideDeviceTab(*device);

@@ -2,6 +2,8 @@
 // Where each catalogue key lives on the connected keyboard: its device key slot and its LED
 // position, found from the device's own key table and key-to-LED map.
 
+#include "devices/LearnedKeySlots.h"
+
 #include <cstdint>
 #include <map>
 #include <span>
@@ -17,9 +19,10 @@ struct KeyboardKeyMaps
 };
 
 /// `keyTable` holds 3 bytes per device key slot for `keyCount` slots; `ledPositions` holds the
-/// LED position of each slot. A catalogue key takes the first slot whose assignment equals its
-/// factory assignment.
+/// LED position of each slot. A catalogue key keeps the slot `learned` gives it, else takes the
+/// first slot whose assignment equals its factory assignment and that no other key has claimed
+/// (ResolveKeySlots).
 KeyboardKeyMaps BuildKeyMaps(std::span<const uint8_t> keyTable, std::span<const uint8_t> ledPositions,
-                             int keyCount);
+                             int keyCount, const LearnedKeySlots& learned = {});
 
 } // namespace t47

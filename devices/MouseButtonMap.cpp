@@ -8,24 +8,28 @@ namespace t47 {
 
 static_assert(factory::kMouseButtonCount == mousekeys::kButtonCount);
 
-ButtonMap ButtonMap::Build(std::span<const uint8_t> keyTable, int keyCount)
+ButtonMap ButtonMap::Build(std::span<const uint8_t> keyTable, int keyCount, const LearnedKeySlots& learned)
 {
-    using mousekeys::kAssignmentSize;
-    ButtonMap map;
-    const size_t slots =
-        std::min<size_t>(static_cast<size_t>(std::max(keyCount, 0)),
-                         std::min<size_t>(keyTable.size() / kAssignmentSize, mousekeys::kNotFound));
-    for (int button = 0; button < mousekeys::kButtonCount; ++button) {
-        const factory::FactoryKey& key = factory::MouseButtonFactoryKeys[static_cast<size_t>(button)];
-        for (size_t slot = 0; slot < slots; ++slot) {
-            const uint8_t* bytes = keyTable.data() + slot * kAssignmentSize;
-            if (bytes[0] == key.type && bytes[1] == key.high && bytes[2] == key.low) {
-                map.slots_[static_cast<size_t>(button)] = static_cast<uint8_t>(slot);
-                break;
-            }
-        }
+    std::array<KeyCode, mousekeys::kButtonCount> factory{};
+    for (size_t button = 0; button < factory.size(); ++button) {
+        const factory::FactoryKey& key = factory::MouseButtonFactoryKeys[button];
+        factory[button] = {key.type, key.high, key.low};
     }
+    // Slot numbers travel in one byte, and 0xAA itself marks a missing button.
+    const int slots = std::min(std::max(keyCount, 0), static_cast<int>(mousekeys::kNotFound));
+    ButtonMap map;
+    for (const auto& [button, slot] : ResolveKeySlots(learned, factory, keyTable, slots))
+        map.slots_[static_cast<size_t>(button)] = static_cast<uint8_t>(slot);
     return map;
+}
+
+std::map<int, int> ButtonMap::Slots() const
+{
+    std::map<int, int> slots;
+    for (int button = 0; button < mousekeys::kButtonCount; ++button)
+        if (Found(button))
+            slots[button] = SlotOf(button);
+    return slots;
 }
 
 uint8_t ButtonMap::SlotOf(int button) const

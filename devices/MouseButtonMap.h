@@ -5,10 +5,12 @@
 // are built here from the profile's key list, in one pass, so that the macro positions written
 // into the key table always match the order of the macro image.
 
+#include "devices/LearnedKeySlots.h"
 #include "profiles/ProfileRecords.h"
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -42,9 +44,12 @@ class ButtonMap
     /// Every button unmapped.
     ButtonMap() { slots_.fill(mousekeys::kNotFound); }
 
-    /// Finds each button's factory assignment in the first `keyCount` slots of `keyTable` (the
-    /// lowest slot wins). Slots beyond the table are not searched.
-    static ButtonMap Build(std::span<const uint8_t> keyTable, int keyCount);
+    /// Each button keeps the slot `learned` gives it; the others find their factory assignment in
+    /// the first `keyCount` slots of `keyTable` (the lowest slot no other button holds wins).
+    /// Slots beyond the table are not searched.
+    static ButtonMap Build(std::span<const uint8_t> keyTable, int keyCount, const LearnedKeySlots& learned = {});
+    /// Button number → slot of every mapped button.
+    std::map<int, int> Slots() const;
 
     /// The key slot of a button, or kNotFound (also for a button number outside 0–9).
     uint8_t SlotOf(int button) const;

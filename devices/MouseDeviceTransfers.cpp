@@ -31,11 +31,54 @@ template <typename Write> bool CBrevantoMouseDevice::RunTransfer(Write&& write)
 
 // --- device tables and state ---------------------------------------------------------------------
 
+void CBrevantoMouseDevice::BuildButtonMap()
+{
+    // Buttons keep the slots learned from a table that still held their factory codes: a
+    // remapped button's slot holds another code now, maybe another button's.
+    const std::filesystem::path file = LearnedKeySlots::PathIn(ProfileFolder());
+    LearnedKeySlots learned = LearnedKeySlots::Load(file);
+    buttonMap_ = ButtonMap::Build(deviceKeyTable_, tablesKeyCount_, learned);
+    if (UpdateLearned(learned, buttonMap_.Slots(), tablesKeyCount_))
+        learned.Save(file);
+}
+
+void CBrevantoMouseDevice::ResetLearnedKeySlots()
+{
+    if (!tablesRead_)
+        return;
+    std::error_code error;
+    std::filesystem::remove(LearnedKeySlots::PathIn(ProfileFolder()), error);
+    BuildButtonMap();
+}
+
+int CBrevantoMouseDevice::RestoreFactory()
+{
+    profile_.LoadProfile(profile_.GetDefaultProfilePath());
+    ApplyProfile();
+    SendSettings();
+    const int macros = SendMacros();
+    // The table holds the factory codes again: what was learned is learned afresh from it.
+    if (SendCurrentKeyTable(0))
+        ResetLearnedKeySlots();
+    return macros;
+}
+
+void CBrevantoMouseDevice::ForgetTables()
+{
+    tablesRead_ = false;
+    tablesKeyCount_ = 0;
+    deviceKeyTable_.fill(0);
+    buttonMap_ = ButtonMap();
+}
+
 bool CBrevantoMouseDevice::ReadDeviceTables()
 {
     CommandChannel& channel = Channel();
     if (!channel.IsConnected() || !LinkAnswers())
         return false;
+    // Tables of an earlier read no longer stand for the mouse: a read that fails from here on
+    // leaves none, so that no key table is built on them.
+    ForgetTables();
     // A failure from here on leaves the transfer open, as the firmware expects nothing more.
     std::array<uint8_t, CommandChannel::kDeviceInfoSize> info{};
     if (channel.BeginTransfer() != kResultSuccess || channel.ReadDeviceInfo(info.data()) != kResultSuccess)
@@ -49,8 +92,9 @@ bool CBrevantoMouseDevice::ReadDeviceTables()
         return false;
     deviceKeyTable_ = table;
     channel.EndTransfer();
-    buttonMap_ = ButtonMap::Build(deviceKeyTable_, keyCount);
+    tablesKeyCount_ = keyCount;
     tablesRead_ = true;
+    BuildButtonMap();
     if (MousePageView* page = Page()) {
         const int highest = HighestStep();
         for (int stage = 0; stage < kStageCount; ++stage)
@@ -221,12 +265,17 @@ bool CBrevantoMouseDevice::SendKeyTable(int table, const std::vector<KeyAssignme
         return false;
     SetDeviceInfo(info);
     // Without the table read at attach every button would be unknown and the device's whole
-    // table would be overwritten with zeros.
-    if (!tablesRead_)
+    // table would be overwritten with zeros; a mouse reporting another key count is not the one
+    // whose table was read.
+    if (!tablesRead_ || info[mouseinfo::kKeyCountByte] != tablesKeyCount_)
         return false;
     const int macroCount = MacroLibrary::Load(MacroListPath()).Count();
     const MouseKeyTableImage image = BuildMouseKeyTable(deviceKeyTable_, buttonMap_, keyList, macroCount);
-    return RunTransfer([&] { return channel.WriteKeyTable(image.bytes.data(), table); });
+    if (!RunTransfer([&] { return channel.WriteKeyTable(image.bytes.data(), table); }))
+        return false;
+    // The mouse holds this table now; the next one starts from it.
+    deviceKeyTable_ = image.bytes;
+    return true;
 }
 
 bool CBrevantoMouseDevice::SendCurrentKeyTable(int table)

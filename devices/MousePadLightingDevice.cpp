@@ -102,8 +102,13 @@ void MousePadLightingDevice::LoadProfileFiles()
     const std::filesystem::path folder = ProfileFolder();
     CBasicProfiledata& profile = Profile();
     profile.SetDefaultProfilePath(DefaultProfilePath(KindName()));
-    const std::filesystem::path path = folder / (ProfileName() + std::string(files::kProfileExtension));
-    profile.SetProfilePath(path);
+    // A profile name that is no safe file name has no file: the factory profile is used in memory
+    // and nothing is written.
+    const std::filesystem::path path = ProfileFileIn(folder);
+    if (path.empty())
+        profile.ClearProfilePath();
+    else
+        profile.SetProfilePath(path);
     profile.LoadProfile(path);
     const std::filesystem::path library = folder / (LightName() + std::string(files::kLightLibraryExtension));
     profile.SetLightLibraryPath(library);
@@ -147,7 +152,8 @@ int MousePadLightingDevice::LoadLightState()
     for (int zone = 0; zone < LightZoneCount(); ++zone)
         SetZoneLight(zone, static_cast<size_t>(zone) < list.size() ? list[static_cast<size_t>(zone)]
                                                                    : LightSetting{});
-    SetCustomEffect(profile.ReadCustomEffect());
+    // The kind's custom effects are its own row of the library, after its nine built-in modes.
+    SetCustomEffect(profile.ReadCustomEffect(GetProfileIndex(), kFirstCustomMode));
     // A new mode starts its wave afresh; the zone lights are drawn with fresh state.
     std::lock_guard lock(previewMutex_);
     preview_.OnLightStateLoaded();
@@ -191,7 +197,7 @@ int MousePadLightingDevice::ReadState()
         slot = readSlot;
     std::array<uint8_t, PadStateRecord::kReadSize> block{};
     const bool blockRead = channel_.ReadSettings(block.data(), block.size(),
-                                                 PadStateRecord::SlotAddress(slot)) == kResultSuccess;
+                                                 PadStateRecord::ReadAddress(slot)) == kResultSuccess;
     const std::vector<int> codes = ModeCodes();
     std::lock_guard lock(stateMutex_);
     if (blockRead)
@@ -208,7 +214,7 @@ int MousePadLightingDevice::SendSettingsToSlot(int slot)
     int result = channel_.BeginTransfer();
     result =
         FirstFailure(result, channel_.WriteSettings(block.data(), block.size(),
-                                                    PadStateRecord::SlotAddress(static_cast<uint8_t>(slot))));
+                                                    PadStateRecord::WriteAddress(static_cast<uint8_t>(slot))));
     return FirstFailure(result, channel_.EndTransfer());
 }
 

@@ -28,6 +28,8 @@ class MousePadLightingDevice : public CBrevantoUSBDevice
     static constexpr uint16_t kSyncRequest = 0x0401;
     /// How long after a sync request the tab reads the state.
     static constexpr int kSyncReadDelayMs = 500;
+    /// Light modes 0–8 are built in; the light library's custom effects follow from mode 9.
+    static constexpr int kFirstCustomMode = 9;
 
     ~MousePadLightingDevice() override;
 
@@ -61,7 +63,8 @@ class MousePadLightingDevice : public CBrevantoUSBDevice
     /// record as it was (with the slot read, when that read worked); a closed channel reads
     /// nothing. Returns the slot.
     int ReadState();
-    /// Writes the state block at slot × 64 (the record itself is unchanged). The channel's result:
+    /// Writes the state block at slot × 64 (the record itself is unchanged); it reads back at
+    /// slot × 25. The channel's result:
     /// 1 on success, 0 when the device is not connected, else the first failure.
     int SendSettingsToSlot(int slot);
     /// Reads the device information block (kept only when the read succeeds).

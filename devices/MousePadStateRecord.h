@@ -18,8 +18,10 @@ struct PadStateRecord
     static constexpr size_t kSize = 21;
     /// The host reads a little more than the block; the tail is not used.
     static constexpr size_t kReadSize = 26;
-    /// Each on-board slot's block starts at slot × 64 of the settings memory.
-    static constexpr uint16_t kSlotStride = 64;
+    /// The firmware takes each on-board slot's block at slot × 64 and answers reads of it at
+    /// slot × 25: its write and read addresses differ.
+    static constexpr uint16_t kWriteStride = 64;
+    static constexpr uint16_t kReadStride = 25;
     /// Address of the byte that holds the active on-board slot.
     static constexpr uint16_t kActiveSlotAddress = 0;
     static constexpr uint8_t kTopSpeed = 4;
@@ -39,7 +41,8 @@ struct PadStateRecord
     uint8_t Mode() const { return bytes[kModeByte]; }
     uint8_t Speed() const { return bytes[kSpeedByte]; }
 
-    static constexpr uint16_t SlotAddress(uint8_t slot) { return static_cast<uint16_t>(slot * kSlotStride); }
+    static constexpr uint16_t WriteAddress(uint8_t slot) { return static_cast<uint16_t>(slot * kWriteStride); }
+    static constexpr uint16_t ReadAddress(uint8_t slot) { return static_cast<uint16_t>(slot * kReadStride); }
 
     /// Takes mode, brightness, speed, multi-colour flag and colour of a light setting.
     void TakeLight(const LightSetting& light);

@@ -1,5 +1,8 @@
 #include "devices/NotificationLink.h"
 
+#include "transport/CommandPacket.h"
+
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -53,12 +56,24 @@ void NotificationLink::Run()
                 break;
             continue;
         }
-        if (!link_.UnpackReport(report.data(), got, HidReportType::Input))
+        if (got == 0 || !link_.UnpackReport(report.data(), got, HidReportType::Input))
             continue;
         const auto& items = link_.Report(HidReportType::Input).data;
         if (items.empty())
             continue;
-        const HidDataItem& first = items.front();
+        // In a collection with numbered reports the event is the first item of this report's
+        // number. A collection that carries the command exchange as well (the headset's only
+        // one) delivers every command answer here too, as each open handle of a node gets its
+        // own copy of each input report: answers are no events.
+        const bool numbered = items.front().reportId != 0;
+        if (numbered && report[0] == packet::kReportId)
+            continue;
+        const auto own = std::find_if(items.begin(), items.end(), [&](const HidDataItem& item) {
+            return !numbered || item.reportId == report[0];
+        });
+        if (own == items.end())
+            continue;
+        const HidDataItem& first = *own;
         const uint16_t usage = first.isButton ? (first.usages.empty() ? 0 : first.usages.front())
                                               : static_cast<uint16_t>(first.value);
         // A report with no usage is the release after an event: nothing happened.

@@ -3,7 +3,9 @@
 #include "editors/CDeviceOptionUI.h"
 #include "editors/CDeviceProfileUI.h"
 #include "editors/CKeySetControlUI.h"
+#include "editors/CLightControlUI.h"
 #include "editors/CMpDevicePowerUI.h"
+#include "devices/KeyboardOptions.h"
 #include "profiles/AppFolders.h"
 #include "ui/CDeviceKeyButtonUI.h"
 #include "ui/CPaintManagerUI.h"
@@ -202,6 +204,46 @@ void CDevicePageUI::ShowFunctions(int functionPage, int keyFunctionPage)
     };
     show(kFunctionSwitchName, functionPage);
     show(kKeyFunctionSwitchName, keyFunctionPage);
+}
+
+// --- lighting panel ----------------------------------------------------------------------------------
+
+CLightControlUI* CDevicePageUI::LightPanel() const
+{
+    return qobject_cast<CLightControlUI*>(Find(QLatin1String(CLightControlUI::kPanelName)));
+}
+
+void CDevicePageUI::ShowAudio(const AudioLightValues& values)
+{
+    audioLight_ = values;
+    if (CLightControlUI* panel = LightPanel(); panel != nullptr && PageKind() == 1)
+        panel->SetAudioLightInfo(UnpackAudioLight(values));
+}
+
+AudioLightValues CDevicePageUI::ReadAudio() const
+{
+    CLightControlUI* panel = PageKind() == 1 ? LightPanel() : nullptr;
+    if (panel == nullptr)
+        return audioLight_;
+    const std::optional<AudioLightSetting> shown = panel->GetAudioLightInfo(false);
+    return shown ? PackAudioLight(*shown) : audioLight_;
+}
+
+void CDevicePageUI::BindLightPanel(const std::vector<LightEffectName>& effects)
+{
+    constexpr int kLevels = 4; // brightness and speed maxima of every device
+    CLightControlUI* panel = LightPanel();
+    if (panel == nullptr)
+        return;
+    if (panel->LightDeviceKind() != PageKind())
+        panel->SetLightDeviceKind(PageKind());
+    panel->SetModeList(effects, kLevels, kLevels);
+}
+
+void CDevicePageUI::ShowLightOnPanel(const LightSetting& setting)
+{
+    if (CLightControlUI* panel = LightPanel())
+        panel->ShowLightSetting(setting);
 }
 
 } // namespace t47

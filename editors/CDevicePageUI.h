@@ -5,6 +5,7 @@
 // kinds derive through DevicePageWith, which routes the device's view calls to the code here.
 
 #include "devices/CBrevantoUSBDevice.h"
+#include "profiles/DefaultLightTable.h"
 
 #include <QHash>
 #include <QPointer>
@@ -25,6 +26,7 @@ class CDeviceKeyButtonUI;
 class CDeviceOptionUI;
 class CDeviceProfileUI;
 class CKeySetControlUI;
+class CLightControlUI;
 class CMpDevicePowerUI;
 
 class CDevicePageUI : public QWidget
@@ -82,6 +84,9 @@ class CDevicePageUI : public QWidget
     /// The audio-light values last shown (kept for the lighting panel).
     AudioLightValues AudioLight() const { return audioLight_; }
 
+    /// The page's lighting panel ("LightControlItem"), nullptr when the layout has none.
+    CLightControlUI* LightPanel() const;
+
   protected:
     /// The picture panels of the page: the kind's named panel, else every selection panel.
     virtual QList<QWidget*> PicturePanels() const;
@@ -94,8 +99,14 @@ class CDevicePageUI : public QWidget
     void PaintLight(int zone, LightColor colour);
     bool LightVisible(int zone) const;
     void ShowFunctions(int functionPage, int keyFunctionPage);
-    void ShowAudio(const AudioLightValues& values) { audioLight_ = values; }
-    AudioLightValues ReadAudio() const { return audioLight_; }
+    /// The lighting panel shows the audio values too; reading takes them back from it.
+    void ShowAudio(const AudioLightValues& values);
+    AudioLightValues ReadAudio() const;
+    /// Gives the lighting panel the page's kind and the device's effects (brightness and speed
+    /// maxima 4 on every device).
+    void BindLightPanel(const std::vector<LightEffectName>& effects);
+    /// The lighting panel shows a setting.
+    void ShowLightOnPanel(const LightSetting& setting);
 
     /// Shows a colour on a picture button (its light, brightness folded into the colour) and
     /// marks the picture for the next repaint. Unchanged colours cost nothing.

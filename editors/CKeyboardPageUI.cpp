@@ -1,5 +1,7 @@
 #include "editors/CKeyboardPageUI.h"
 
+#include "editors/CLightControlUI.h"
+
 #include "devices/CBrevantoKeyboardDevice.h"
 #include "editors/CDeviceProfileUI.h"
 #include "editors/CKeySetControlUI.h"
@@ -59,6 +61,7 @@ void CKeyboardPageUI::ShowNameLists(const KeyboardNameLists& lists)
     nameLists_ = lists;
     if (CKeySetControlUI* panel = KeyPanel())
         panel->SetMacroNames(lists.macroNames);
+    BindLightPanel(lists.lightEffects);
 }
 
 void CKeyboardPageUI::ShowKeyTips(const std::vector<KeyAssignmentEntry>& keys)
@@ -129,6 +132,25 @@ void CKeyboardPageUI::EnableKeyButton(int key, bool enabled)
 {
     if (ui::CDeviceKeyButtonUI* button = PictureButton(Numbered("key_", key)))
         button->setEnabled(enabled);
+}
+
+void CKeyboardPageUI::ShowLightSetting(const LightSetting& setting)
+{
+    lightSetting_ = setting;
+    ShowLightOnPanel(setting);
+}
+
+void CKeyboardPageUI::ShowCustomGroup(int group)
+{
+    customGroup_ = group;
+    if (CLightControlUI* panel = LightPanel())
+        panel->SelectCustomMode(group);
+}
+
+int CKeyboardPageUI::SelectedCustomGroup() const
+{
+    const CLightControlUI* panel = LightPanel();
+    return panel != nullptr ? panel->GetCustomMode() : customGroup_;
 }
 
 } // namespace t47

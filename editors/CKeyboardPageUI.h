@@ -26,14 +26,15 @@ class CKeyboardPageUI : public DevicePageWith<KeyboardPageView>
     void SetDevice(std::unique_ptr<CBrevantoUSBDevice> device) override;
 
     // --- KeyboardPageView ------------------------------------------------------------------
-    /// Also gives the key panel the macro names.
+    /// Also gives the key panel the macro names and refills the lighting panel's effect selector.
     void ShowNameLists(const KeyboardNameLists& lists) override;
     /// Each key button's tool tip names what the key does; buttons of keys that no longer do what
     /// they do by default are marked.
     void ShowKeyTips(const std::vector<KeyAssignmentEntry>& keys) override;
-    void ShowLightSetting(const LightSetting& setting) override { lightSetting_ = setting; }
-    void ShowCustomGroup(int group) override { customGroup_ = group; }
-    int SelectedCustomGroup() const override { return customGroup_; }
+    void ShowLightSetting(const LightSetting& setting) override;
+    void ShowCustomGroup(int group) override;
+    /// The lighting panel's group; without a panel, the group last shown.
+    int SelectedCustomGroup() const override;
     void ShowProfileName() override;
     void ShowKeyboardOptions(const KeyboardOptionState& options) override;
     /// The key panel shows the entry (the key the device has selected).

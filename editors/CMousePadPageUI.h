@@ -21,8 +21,13 @@ template <class View> class PadPageWith : public DevicePageWith<View>
         panelKind_ = deviceKind;
         names_ = names;
         this->BindProfileBar();
+        this->BindLightPanel(names.effects);
     }
-    void ShowLightSetting(const LightSetting& setting) override { lightSetting_ = setting; }
+    void ShowLightSetting(const LightSetting& setting) override
+    {
+        lightSetting_ = setting;
+        this->ShowLightOnPanel(setting);
+    }
 
     /// What the panels are given.
     int PanelKind() const { return panelKind_; }

@@ -132,6 +132,7 @@ void CMousePageUI::BindPanels(const MousePanelSetup& setup)
 {
     setup_ = setup;
     BindProfileBar();
+    BindLightPanel(setup.names.effects);
     // The key panel waits until a button of the picture is chosen.
     if (CKeySetControlUI* panel = KeyPanel()) {
         panel->SetKeyDeviceKind(PageKind());

@@ -45,7 +45,11 @@ class CMousePageUI : public DevicePageWith<MousePageView>
 
     // --- panels -----------------------------------------------------------------------------
     void BindPanels(const MousePanelSetup& setup) override;
-    void ShowLightSetting(const LightSetting& setting) override { lightSetting_ = setting; }
+    void ShowLightSetting(const LightSetting& setting) override
+    {
+        lightSetting_ = setting;
+        ShowLightOnPanel(setting);
+    }
     void ShowKeySummary(const std::vector<KeyAssignmentEntry>& keys) override;
     void ShowKeyPanel(const std::optional<KeyAssignment>& assignment) override;
     void HideDeviceTip() override;

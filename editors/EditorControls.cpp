@@ -6,6 +6,7 @@
 #include "editors/CMagicControlUI.h"
 #include "editors/CVoice6533ControlUI.h"
 #include "editors/CKeyboardPageUI.h"
+#include "editors/CLightControlUI.h"
 #include "editors/CMousePadPageUI.h"
 #include "editors/CMousePageUI.h"
 #include "editors/CMpDevicePowerUI.h"
@@ -29,9 +30,9 @@ template <class Control> ui::ControlCreator Creator()
     return [](QWidget* parent) -> QWidget* { return new Control(parent); };
 }
 
-const std::array<EditorControl, 10>& EditorControlTable()
+const std::array<EditorControl, 11>& EditorControlTable()
 {
-    static const std::array<EditorControl, 10> table = {{
+    static const std::array<EditorControl, 11> table = {{
         {"CDeviceOptionUI", CDeviceOptionUI::kClassName, Creator<CDeviceOptionUI>()},
         {"CMpDevicePowerUI", CMpDevicePowerUI::kClassName, Creator<CMpDevicePowerUI>()},
         {"CDeviceProfileUI", CDeviceProfileUI::kClassName, Creator<CDeviceProfileUI>()},
@@ -42,6 +43,7 @@ const std::array<EditorControl, 10>& EditorControlTable()
         {"CKeySetControlUI", CKeySetControlUI::kClassName, Creator<CKeySetControlUI>()},
         {"CVoice6533ControlUI", CVoice6533ControlUI::kClassName, Creator<CVoice6533ControlUI>()},
         {"CMagicControlUI", CMagicControlUI::kClassName, Creator<CMagicControlUI>()},
+        {"CLightControlUI", CLightControlUI::kClassName, Creator<CLightControlUI>()},
     }};
     return table;
 }

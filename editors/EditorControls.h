@@ -10,6 +10,7 @@
 //   CBrevantoMousePadDevice  BrevantoMousePadDevice   (the mouse pad's page)
 //   CBrevantoHS6533Device    BrevantoHS6533Device     (the headset's page)
 //   CKeySetControlUI         KeySetControl            (the key assignment panel)
+//   CLightControlUI          LightControl             (the lighting panel)
 //
 // A page created from a layout has no device yet; BuildDevicePage gives it one.
 

@@ -90,6 +90,10 @@ int ExpandPanelHosts(QWidget* root, ui::CPaintManagerUI* manager)
             continue;
         const QString layout = QLatin1String(host->Panel().layout);
         QWidget* built = nullptr;
+        // A page of a stacked widget is shown and hidden by its stack; anything else keeps the
+        // visibility its page layout gave the host. Read before the host leaves its place.
+        const bool stackPage = qobject_cast<QStackedWidget*>(host->parentWidget()) != nullptr;
+        const bool hidden = host->isHidden();
         if (QFileInfo(ui::ResolveSkinFile(layout)).isFile())
             built = ui::CDialogBuilder::Create(layout, host->parentWidget(), manager, CreateEditorControl);
         if (built == nullptr || !TakePlace(host, built)) {
@@ -103,7 +107,8 @@ int ExpandPanelHosts(QWidget* root, ui::CPaintManagerUI* manager)
             built->setMinimumSize(host->minimumSize());
         if (host->maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX))
             built->setMaximumSize(host->maximumSize());
-        built->setVisible(!host->isHidden());
+        if (!stackPage)
+            built->setVisible(!hidden);
         delete host.data();
         ++replaced;
     }

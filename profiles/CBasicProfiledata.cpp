@@ -43,14 +43,14 @@ Json::Value CBasicProfiledata::LoadProfile(const std::filesystem::path& path)
     Json::Value entry = JsonElement(JsonMember(document, keys::kDevice), index_);
     if (!entry.isObject()) {
         entry = JsonElement(JsonMember(readjsonFile(factoryPath_), keys::kDevice), index_);
-        if (entry.isObject()) {
+        if (!entry.isObject()) {
+            entry = Json::Value();
+        } else if (!path.empty()) {
             if (!document.isObject()) {
                 document = Json::Value(Json::objectValue);
             }
             JsonArrayMember(document, keys::kDevice)[static_cast<Json::ArrayIndex>(index_)] = entry;
             WriteDocument(document, path);
-        } else {
-            entry = Json::Value();
         }
     }
     entry_ = entry;
@@ -164,10 +164,15 @@ std::vector<LightSetting> CBasicProfiledata::ReadLightList()
 
 std::vector<LedEffectStep> CBasicProfiledata::ReadCustomEffect()
 {
+    return ReadCustomEffect(index_, firstCustomMode_);
+}
+
+std::vector<LedEffectStep> CBasicProfiledata::ReadCustomEffect(int libraryRow, int firstCustomMode)
+{
     customEffect_.clear();
-    if (!lightLibrary_.isNull()) {
-        const int position = lightSetting_.mode - firstCustomMode_;
-        const std::string guid = LightLibrary::EffectGuid(lightLibrary_, index_, position);
+    const int position = lightSetting_.mode - firstCustomMode;
+    if (!lightLibrary_.isNull() && position >= 0) {
+        const std::string guid = LightLibrary::EffectGuid(lightLibrary_, libraryRow, position);
         if (!guid.empty()) {
             customEffect_ = ReadLightEffectFile(LightEffectFilePath(guid, lightLibraryPath_));
         }

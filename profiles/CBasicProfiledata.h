@@ -21,6 +21,8 @@ class CBasicProfiledata
 
     // Paths and identity; no file access.
     void SetProfilePath(const std::filesystem::path& path); ///< ignored when empty
+    /// The document belongs to no file: Save writes nothing until a path is set again.
+    void ClearProfilePath() { profilePath_.clear(); }
     const std::filesystem::path& GetProfilePath() const { return profilePath_; }
     void SetDefaultProfilePath(const std::filesystem::path& path); ///< ignored when empty
     const std::filesystem::path& GetDefaultProfilePath() const { return factoryPath_; }
@@ -31,7 +33,8 @@ class CBasicProfiledata
 
     /// Loads the entry from the document at the path. When the file has none (missing, empty, malformed,
     /// or an empty "Device" array) the factory entry is taken and written into that file, which keeps
-    /// its other members. Returns a copy of the entry (null when neither file has one).
+    /// its other members. Returns a copy of the entry (null when neither file has one). With an
+    /// empty path the factory entry is taken and nothing is written.
     Json::Value LoadProfile(const std::filesystem::path& path);
 
     /// SaveEntry with the entry and the profile path. False when nothing was written.
@@ -54,6 +57,10 @@ class CBasicProfiledata
     std::vector<LightSetting> ReadLightList();
     /// The steps of the custom effect of the current light mode, from the light library's ".light" file.
     std::vector<LedEffectStep> ReadCustomEffect();
+    /// The same for a device whose custom effects are row `libraryRow` of the library and whose
+    /// light modes from `firstCustomMode` on are those effects, in order. A mode below it is none
+    /// of them: the result is empty.
+    std::vector<LedEffectStep> ReadCustomEffect(int libraryRow, int firstCustomMode);
     std::vector<KeyAssignmentEntry> ReadKeyList();
     /// Writes "Assignment" of the first list-size elements; "DefaultAssignment" is never written.
     void WriteKeyList(const std::vector<KeyAssignmentEntry>& list);

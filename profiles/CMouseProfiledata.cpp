@@ -27,14 +27,14 @@ std::vector<DpiStage> CMouseProfiledata::ReadDpiStages()
     if (!list.isArray()) {
         return stages_;
     }
+    // The stages are this profile's own: a shorter profile read after a longer one must not
+    // inherit the longer one's last stages (they would reach the device and the next save).
+    std::vector<DpiStage> stages;
+    stages.reserve(list.size());
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
-        const DpiStage stage = ReadStage(list[i]);
-        if (i < stages_.size()) {
-            stages_[i] = stage;
-        } else {
-            stages_.push_back(stage);
-        }
+        stages.push_back(ReadStage(list[i]));
     }
+    stages_ = std::move(stages);
     return stages_;
 }
 

@@ -9,8 +9,7 @@ namespace t47 {
 class CMouseProfiledata : public CBasicProfiledata
 {
   public:
-    /// Stages read overwrite the cached ones position by position; cached stages beyond the number read
-    /// remain. A missing section returns the cache unchanged.
+    /// The profile's stages, which replace the cache. A missing section returns the cache unchanged.
     std::vector<DpiStage> ReadDpiStages();
     void WriteDpiStages(const std::vector<DpiStage>& stages);
     int GetActiveDpiStage() const { return activeStage_; }

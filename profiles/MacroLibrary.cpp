@@ -2,6 +2,7 @@
 
 #include "profiles/JsonFileIO.h"
 #include "profiles/JsonValues.h"
+#include "profiles/SafeFileStem.h"
 #include "profiles/SideFileNames.h"
 
 namespace t47 {
@@ -37,7 +38,7 @@ std::filesystem::path MacroLibrary::PadPathIn(const std::filesystem::path& devic
 std::filesystem::path MacroLibrary::MacroFilePath(const std::filesystem::path& deviceFolder,
                                                   const std::string& guid)
 {
-    return deviceFolder / (guid + std::string(files::kMacroExtension));
+    return FileInFolder(deviceFolder, guid, files::kMacroExtension);
 }
 
 std::vector<MacroInfo> MacroLibrary::Macros() const

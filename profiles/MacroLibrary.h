@@ -24,7 +24,7 @@ class MacroLibrary
     static std::filesystem::path PathIn(const std::filesystem::path& deviceFolder); ///< "macro.config"
     static std::filesystem::path
     PadPathIn(const std::filesystem::path& deviceFolder); ///< "zelta_macro.config"
-    /// Folder + Guid + ".mac".
+    /// Folder + Guid + ".mac"; an empty path when the Guid is no safe file name (IsSafeFileStem).
     static std::filesystem::path MacroFilePath(const std::filesystem::path& deviceFolder,
                                                const std::string& guid);
 

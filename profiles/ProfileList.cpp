@@ -4,6 +4,7 @@
 #include "profiles/JsonFileIO.h"
 #include "profiles/JsonValues.h"
 #include "profiles/ProfileKeys.h"
+#include "profiles/SafeFileStem.h"
 #include "profiles/SideFileNames.h"
 #include "profiles/TextHelpers.h"
 
@@ -56,14 +57,6 @@ Json::Value NewListEntry(const std::string& name, const std::string& uuid)
     return entry;
 }
 
-// UUIDs come from the list file and name files in the device folder; one that could reach another
-// folder is not used as a file name.
-bool IsSafeFileStem(const std::string& uuid)
-{
-    return uuid != "." && uuid != ".." && uuid.find('/') == std::string::npos &&
-           uuid.find('\0') == std::string::npos;
-}
-
 bool IsUsableList(const Json::Value& list)
 {
     return list.isObject() && JsonMember(list, kProfileList).isArray();
@@ -100,12 +93,11 @@ std::filesystem::path ProfileList::ListPath() const
     return deviceFolder_ / files::kProfileList;
 }
 
+// UUIDs come from the list file and name files in the device folder; one that could reach another
+// folder is not used as a file name.
 std::filesystem::path ProfileList::ProfilePath(const std::string& uuid) const
 {
-    if (!IsSafeFileStem(uuid)) {
-        return {};
-    }
-    return deviceFolder_ / (uuid + std::string(files::kProfileExtension));
+    return FileInFolder(deviceFolder_, uuid, files::kProfileExtension);
 }
 
 std::filesystem::path ProfileList::GetCurrentProfilePath() const

@@ -80,6 +80,12 @@ bool CommandFirmware::WriteRegion(std::vector<uint8_t>& region, const CommandPac
     return true;
 }
 
+bool CommandFirmware::ReadSettings(const FirmwareMemory& memory, const CommandPacket& request,
+                                   CommandPacket& answer)
+{
+    return ReadRegion(memory.settings, request, answer);
+}
+
 bool CommandFirmware::Handle(const CommandPacket& request, CommandPacket& answer)
 {
     FirmwareMemory& m = memory_;
@@ -97,7 +103,7 @@ bool CommandFirmware::Handle(const CommandPacket& request, CommandPacket& answer
         break;
     }
     case Command::ReadSettings:
-        ok = ReadRegion(m.settings, request, answer);
+        ok = ReadSettings(m, request, answer);
         break;
     case Command::WriteSettings:
         ok = WriteRegion(m.settings, request);

@@ -62,10 +62,14 @@ public:
 protected:
     /// Hook for device kinds: called under the lock after a request changed memory.
     virtual void AfterWrite(const CommandPacket& /*request*/, FirmwareMemory& /*memory*/) {}
+    /// Answers a settings read (under the lock). By default reads and writes address the settings
+    /// memory alike; a kind whose firmware reads it through another layout overrides this.
+    virtual bool ReadSettings(const FirmwareMemory& memory, const CommandPacket& request, CommandPacket& answer);
 
-private:
     static bool ReadRegion(const std::vector<uint8_t>& region, const CommandPacket& request, CommandPacket& answer);
     static bool WriteRegion(std::vector<uint8_t>& region, const CommandPacket& request);
+
+private:
     bool Handle(const CommandPacket& request, CommandPacket& answer);
 
     mutable std::mutex mutex_;

@@ -32,7 +32,7 @@ struct LedColour
     constexpr bool operator==(const LedColour&) const = default;
 };
 
-class HeadsetFirmware : public CommandFirmware
+class HeadsetFirmware : public lightstate::LightStateFirmware
 {
   public:
     HeadsetFirmware();

@@ -36,26 +36,54 @@ private:
 std::shared_ptr<SimNode> SimHidBackend::Plug(HidNodeInfo info, std::vector<uint8_t> descriptor,
                                              std::shared_ptr<SimFirmware> firmware)
 {
-    std::lock_guard lock(mutex_);
-    info.nodePath = "/sim/hid" + std::to_string(nextNumber_++);
-    auto node = std::make_shared<SimNode>(std::move(info), std::move(descriptor), std::move(firmware));
-    node->onSelfUnplug = [this](SimNode& unplugged) { Remove(unplugged); };
-    nodes_.push_back(node);
+    std::shared_ptr<SimNode> node;
+    {
+        std::lock_guard lock(mutex_);
+        info.nodePath = "/sim/hid" + std::to_string(NextNumberLocked());
+        node = std::make_shared<SimNode>(std::move(info), std::move(descriptor), std::move(firmware),
+                                         nextInstance_++);
+        node->onSelfUnplug = [this](SimNode& unplugged) { Remove(unplugged); };
+        nodes_.push_back(node);
+    }
+    Announce(HotplugEvent::Action::Added, node->Info().nodePath);
     return node;
+}
+
+int SimHidBackend::NextNumberLocked()
+{
+    if (numbering_ == Numbering::Increasing)
+        return nextNumber_++;
+    for (int number = 0;; ++number) {
+        const std::string path = "/sim/hid" + std::to_string(number);
+        if (std::none_of(nodes_.begin(), nodes_.end(),
+                         [&](const std::shared_ptr<SimNode>& n) { return n->Info().nodePath == path; }))
+            return number;
+    }
+}
+
+void SimHidBackend::SetNumbering(Numbering numbering)
+{
+    std::lock_guard lock(mutex_);
+    numbering_ = numbering;
 }
 
 void SimHidBackend::Remove(const SimNode& node)
 {
-    std::lock_guard lock(mutex_);
-    std::erase_if(nodes_, [&](const std::shared_ptr<SimNode>& n) { return n.get() == &node; });
+    bool removed = false;
+    {
+        std::lock_guard lock(mutex_);
+        removed = std::erase_if(nodes_, [&](const std::shared_ptr<SimNode>& n) { return n.get() == &node; }) > 0;
+    }
+    if (removed)
+        Announce(HotplugEvent::Action::Removed, node.Info().nodePath);
 }
 
 void SimHidBackend::Unplug(const std::shared_ptr<SimNode>& node)
 {
     if (!node)
         return;
+    node->MarkUnplugged();  // handles fail before the node is announced as gone
     Remove(*node);
-    node->MarkUnplugged();
 }
 
 void SimHidBackend::UnplugAll()
@@ -65,8 +93,49 @@ void SimHidBackend::UnplugAll()
         std::lock_guard lock(mutex_);
         all.swap(nodes_);
     }
-    for (auto& node : all)
+    for (auto& node : all) {
         node->MarkUnplugged();
+        Announce(HotplugEvent::Action::Removed, node->Info().nodePath);
+    }
+}
+
+void SimHidBackend::SetEventsAvailable(bool available)
+{
+    std::lock_guard lock(eventMutex_);
+    eventsAvailable_ = available;
+}
+
+bool SimHidBackend::StartEvents(Handler handler)
+{
+    std::lock_guard lock(eventMutex_);
+    if (!eventsAvailable_)
+        return false;
+    handler_ = std::move(handler);
+    return true;
+}
+
+void SimHidBackend::StopEvents()
+{
+    std::lock_guard lock(eventMutex_);
+    handler_ = nullptr;
+}
+
+void SimHidBackend::Announce(HotplugEvent::Action action, const std::string& nodePath)
+{
+    std::lock_guard lock(eventMutex_);
+    if (!handler_)
+        return;
+    HotplugEvent event;
+    event.action = action;
+    event.nodePath = nodePath;
+    event.sequence = nextSequence_++;
+    handler_(event);
+}
+
+std::string SimHidBackend::NodeIdentity(const std::string& nodePath)
+{
+    std::shared_ptr<SimNode> node = Find(nodePath);
+    return node ? nodePath + "@" + std::to_string(node->Instance()) : std::string();
 }
 
 size_t SimHidBackend::NodeCount() const

@@ -30,6 +30,23 @@ int StepActiveBrightness(CommandFirmware& firmware)
     return brightness;
 }
 
+bool ReadStateView(const FirmwareMemory& m, const CommandPacket& request, CommandPacket& answer)
+{
+    const size_t offset = request.Offset();
+    const size_t length = request.Length();
+    if (length > packet::kMaxData || offset >= static_cast<size_t>(kProfileSlots) * kReadStride)
+        return false;
+    uint8_t* data = answer.Bytes() + packet::kDataByte;
+    for (size_t i = 0; i < length; ++i) {
+        const size_t slot = (offset + i) / kReadStride;
+        const size_t byte = (offset + i) % kReadStride;
+        const size_t address = slot * kSlotStride + byte;
+        const bool kept = slot < static_cast<size_t>(kProfileSlots) && byte < kStateSize;
+        data[i] = kept && address < m.settings.size() ? m.settings[address] : 0;
+    }
+    return true;
+}
+
 } // namespace lightstate
 
 } // namespace t47::sim

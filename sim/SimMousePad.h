@@ -20,7 +20,7 @@ constexpr int kLedCount = 15;
 /// What lies on the charger, as the power status reports it.
 enum class PhoneOnCharger : uint8_t { None = 0, IPhone = 1, Samsung = 2, Other = 3 };
 
-class MousePadFirmware : public CommandFirmware
+class MousePadFirmware : public lightstate::LightStateFirmware
 {
   public:
     MousePadFirmware();

@@ -10,8 +10,10 @@ namespace t47::sim {
 
 using Clock = std::chrono::steady_clock;
 
-SimNode::SimNode(HidNodeInfo info, std::vector<uint8_t> descriptor, std::shared_ptr<SimFirmware> firmware)
-    : info_(std::move(info)), descriptor_(std::move(descriptor)), firmware_(std::move(firmware))
+SimNode::SimNode(HidNodeInfo info, std::vector<uint8_t> descriptor, std::shared_ptr<SimFirmware> firmware,
+                 uint64_t instance)
+    : info_(std::move(info)), descriptor_(std::move(descriptor)), firmware_(std::move(firmware)),
+      instance_(instance)
 {
 }
 
@@ -30,7 +32,39 @@ void SimNode::InjectFault(Fault fault, int count)
 {
     std::lock_guard lock(mutex_);
     for (int i = 0; i < count; ++i)
-        faults_.push_back(fault);
+        faults_.push_back({fault, {}});
+}
+
+void SimNode::InjectLateAnswer(std::chrono::milliseconds delay, int count)
+{
+    std::lock_guard lock(mutex_);
+    for (int i = 0; i < count; ++i)
+        faults_.push_back({Fault::None, delay});
+}
+
+void SimNode::Stall(bool stalled)
+{
+    {
+        std::lock_guard lock(mutex_);
+        stalled_ = stalled;
+    }
+    stallChanged_.notify_all();
+}
+
+int SimNode::StalledWrites() const
+{
+    std::lock_guard lock(mutex_);
+    return stalledWrites_;
+}
+
+void SimNode::WaitWhileStalled()
+{
+    std::unique_lock lock(mutex_);
+    if (!stalled_)
+        return;
+    ++stalledWrites_;
+    stallChanged_.wait(lock, [this] { return !stalled_ || !plugged_; });
+    --stalledWrites_;
 }
 
 void SimNode::UnplugAfterWrites(int writes)
@@ -41,10 +75,11 @@ void SimNode::UnplugAfterWrites(int writes)
 
 void SimNode::MarkUnplugged()
 {
-    plugged_ = false;
     std::vector<std::shared_ptr<SimNodeHandle>> live;
     {
         std::lock_guard lock(mutex_);
+        plugged_ = false;  // under the lock: a stalled write must not miss the wake-up
+        stallChanged_.notify_all();
         for (auto& weak : handles_)
             if (auto handle = weak.lock())
                 live.push_back(std::move(handle));
@@ -59,9 +94,9 @@ void SimNode::SendInputReport(const Report& report)
         Deliver(report);
 }
 
-void SimNode::Deliver(const Report& report)
+void SimNode::Deliver(const Report& report, std::chrono::microseconds extraDelay)
 {
-    const auto readyAt = Clock::now() + ReportLatency();
+    const auto readyAt = Clock::now() + ReportLatency() + extraDelay;
     std::vector<std::shared_ptr<SimNodeHandle>> live;
     {
         std::lock_guard lock(mutex_);
@@ -103,10 +138,13 @@ int SimNode::AcceptOutputReport(const uint8_t* buffer, size_t length)
 {
     if (!plugged_)
         return -1;
+    WaitWhileStalled();
+    if (!plugged_)
+        return -1;
     if (const auto latency = ReportLatency(); latency.count() > 0)
         std::this_thread::sleep_for(latency);
 
-    Fault fault = Fault::None;
+    PendingFault fault;
     bool unplugNow = false;
     {
         std::lock_guard lock(mutex_);
@@ -127,10 +165,10 @@ int SimNode::AcceptOutputReport(const uint8_t* buffer, size_t length)
 
     const Report request(buffer, buffer + length);
     std::vector<Report> answers = firmware_ ? firmware_->OnOutputReport(request) : std::vector<Report>{};
-    if (fault == Fault::NoAnswer)
+    if (fault.fault == Fault::NoAnswer)
         return static_cast<int>(length);
     for (Report& answer : answers)
-        Deliver(ApplyFault(std::move(answer), fault));
+        Deliver(ApplyFault(std::move(answer), fault.fault), fault.delay);
     return static_cast<int>(length);
 }
 
@@ -149,6 +187,7 @@ void SimNodeHandle::Enqueue(const Report& report, Clock::time_point readyAt)
 
 void SimNodeHandle::Wake()
 {
+    { std::lock_guard lock(mutex_); }  // a reader between its check and its wait must not miss this
     changed_.notify_all();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // One virtual HID interface node: identity, report descriptor, the firmware that answers its
 // output reports, and the input reports it delivers to every open handle (as a hidraw node
-// does). Faults can be injected on it: dropped, wrong or refused answers, unplug mid-transfer,
-// and a per-report latency like a USB interrupt endpoint's frame.
+// does). Faults can be injected on it: dropped, wrong, refused or late answers, unplug
+// mid-transfer, a stall (writes block in the "kernel" as a hidraw write does on a device that
+// stops taking reports) and a per-report latency like a USB interrupt endpoint's frame.
 
 #include "transport/HidBackend.h"
 
@@ -43,17 +44,28 @@ class SimNodeHandle;
 
 class SimNode : public std::enable_shared_from_this<SimNode> {
 public:
-    SimNode(HidNodeInfo info, std::vector<uint8_t> descriptor, std::shared_ptr<SimFirmware> firmware);
+    SimNode(HidNodeInfo info, std::vector<uint8_t> descriptor, std::shared_ptr<SimFirmware> firmware,
+            uint64_t instance = 0);
 
     const HidNodeInfo& Info() const { return info_; }
     const std::vector<uint8_t>& Descriptor() const { return descriptor_; }
     bool Plugged() const { return plugged_; }
+    /// Distinguishes this plug-in from any other that gets the same node path later.
+    uint64_t Instance() const { return instance_; }
 
     /// Sends an input report (a notification) to every open handle.
     void SendInputReport(const Report& report);
 
     /// The next `count` answers get `fault`.
     void InjectFault(Fault fault, int count = 1);
+    /// The answers to the next `count` requests come `delay` later than usual (each on top of
+    /// the report latency), after their reader may have given up.
+    void InjectLateAnswer(std::chrono::milliseconds delay, int count = 1);
+    /// While stalled, every write blocks, whatever its time-out, as a hidraw write does until the
+    /// USB transfer ends; unstalling or unplugging releases it.
+    void Stall(bool stalled);
+    /// Writes blocked by the stall right now.
+    int StalledWrites() const;
     /// After `writes` more output reports have been accepted, the node is unplugged (the
     /// backend stops listing it, reads and writes on it fail).
     void UnplugAfterWrites(int writes);
@@ -71,8 +83,15 @@ public:
     std::function<void(SimNode&)> onSelfUnplug;  ///< set by the backend
 
 private:
-    void Deliver(const Report& report);
+    struct PendingFault {
+        Fault fault = Fault::None;
+        std::chrono::microseconds delay{0};  ///< late answer
+    };
+
+    void Deliver(const Report& report, std::chrono::microseconds extraDelay = {});
     Report ApplyFault(Report answer, Fault fault) const;
+    /// Blocks while the node is stalled and plugged.
+    void WaitWhileStalled();
 
     HidNodeInfo info_;
     std::vector<uint8_t> descriptor_;
@@ -80,11 +99,15 @@ private:
     std::atomic<bool> plugged_{true};
     std::atomic<int64_t> latencyUs_{0};
     std::atomic<int> writeCount_{0};
+    uint64_t instance_ = 0;
 
-    std::mutex mutex_;  // guards the fields below
+    mutable std::mutex mutex_;  // guards the fields below
+    std::condition_variable stallChanged_;
     std::vector<std::weak_ptr<SimNodeHandle>> handles_;
-    std::deque<Fault> faults_;
+    std::deque<PendingFault> faults_;
     int unplugAfterWrites_ = -1;
+    bool stalled_ = false;
+    int stalledWrites_ = 0;
 };
 
 /// One open handle of a node: its own queue of input reports.

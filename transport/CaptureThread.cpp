@@ -27,9 +27,11 @@ struct SendState {
 } // namespace
 
 CaptureThread::CaptureThread(HidBackend& backend, SlotList& slots, Dispatcher& dispatcher,
-                             DiscoveryListener& listener)
-    : backend_(backend), slots_(slots), dispatcher_(dispatcher), listener_(listener), probe_(backend)
+                             DiscoveryListener& listener, std::vector<HotplugSource*> hotplug)
+    : backend_(backend), slots_(slots), dispatcher_(dispatcher), listener_(listener), sources_(std::move(hotplug)),
+      probe_(backend)
 {
+    std::erase(sources_, nullptr);
 }
 
 CaptureThread::~CaptureThread()
@@ -43,8 +45,49 @@ void CaptureThread::Start()
         return;
     stop_.Reset();
     finished_ = false;
+    {
+        std::lock_guard lock(wakeMutex_);
+        changePending_ = false;
+    }
     alive_ = std::make_shared<std::atomic<bool>>(true);
+    StartSources();
     thread_ = std::thread([this] { Run(); });
+}
+
+void CaptureThread::StartSources()
+{
+    startedSources_.clear();
+    for (HotplugSource* source : sources_)
+        if (source->StartEvents([this](const HotplugEvent& event) { OnHotplugEvent(event); }))
+            startedSources_.push_back(source);
+    // One source that cannot run (no udev here) leaves its devices to the 100 ms pass.
+    eventDriven_ = !sources_.empty() && startedSources_.size() == sources_.size();
+    if (DebugEnabled() && !sources_.empty())
+        DebugWrite(eventDriven_ ? "hot-plug: events" : "hot-plug: 100 ms pass");
+}
+
+void CaptureThread::StopSources()
+{
+    for (HotplugSource* source : startedSources_)
+        source->StopEvents();
+    startedSources_.clear();
+}
+
+void CaptureThread::OnHotplugEvent(const HotplugEvent&)
+{
+    ++events_;
+    {
+        std::lock_guard lock(wakeMutex_);
+        changePending_ = true;
+    }
+    wake_.notify_all();
+}
+
+void CaptureThread::WaitForNextPass(std::chrono::milliseconds interval)
+{
+    std::unique_lock lock(wakeMutex_);
+    wake_.wait_for(lock, interval, [this] { return changePending_ || stop_.IsSet(); });
+    changePending_ = false;
 }
 
 void CaptureThread::Stop()
@@ -53,7 +96,12 @@ void CaptureThread::Stop()
         return;
     // Calls already posted run on this (the UI) thread later; they see the flag and do nothing.
     *alive_ = false;
+    StopSources();
     stop_.Set();
+    {
+        std::lock_guard lock(wakeMutex_);  // the thread is between its check and its wait, or waits
+    }
+    wake_.notify_all();
     thread_.join();
 }
 
@@ -77,6 +125,7 @@ void CaptureThread::SendToUi(std::function<void(DiscoveryListener&)> call)
 void CaptureThread::Run()
 {
     bool firstScan = true;
+    bool lookedAgain = false;
     while (!stop_.IsSet()) {
         if (!slots_.AllSlotsClaimed()) {
             if (!Scan())
@@ -92,9 +141,18 @@ void CaptureThread::Run()
                 });
             }
         }
-        CheckRemovals();
-        if (stop_.WaitFor(kPassInterval))
+        // After a removal in event mode, look again at once: a device replugged onto the same
+        // node is to arrive now, not a second later.
+        // Once in a row only, so that a node whose identity keeps changing cannot spin us.
+        const bool freed = CheckRemovals();
+        if (stop_.IsSet())
             break;
+        if (freed && eventDriven_ && !lookedAgain) {
+            lookedAgain = true;
+            continue;
+        }
+        lookedAgain = false;
+        WaitForNextPass(eventDriven_ ? backupInterval_ : kPassInterval);
     }
     if (DebugEnabled())
         DebugWrite("抓取设备线程设定退出");
@@ -116,6 +174,11 @@ bool CaptureThread::Scan()
         candidate.path = *path;
         if (!slots_.IsCandidate(candidate))
             continue;
+        // Taken before the open: should the node be replaced in between, the identity check of
+        // the next pass sees the difference and starts over.
+        candidate.nodeIdentity = backend_.NodeIdentity(NodePathOf(*path));
+        if (candidate.nodeIdentity.empty())
+            continue;  // gone already
         if (!probe_.Open(*path, true, false, true, false))
             continue;  // tried again on the next pass
         candidate.vendorId = probe_.Attributes().vendorId;
@@ -131,15 +194,19 @@ bool CaptureThread::Scan()
     return true;
 }
 
-void CaptureThread::CheckRemovals()
+bool CaptureThread::CheckRemovals()
 {
+    bool freed = false;
     for (int slot : slots_.AttachedSlots()) {
         const std::optional<DeviceEntry> entry = slots_.Slot(slot);
-        if (!entry || backend_.NodePresent(NodePathOf(entry->path)))
+        if (!entry || backend_.NodeIdentity(NodePathOf(entry->path)) == entry->nodeIdentity)
             continue;
+        // Gone, or another device on the same node path: either way this one has left.
         slots_.Release(slot);
+        freed = true;
         SendToUi([slot](DiscoveryListener& listener) { listener.OnDeviceRemoved(slot); });
     }
+    return freed;
 }
 
 } // namespace t47

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace t47 {
@@ -50,6 +51,20 @@ private:
     std::atomic<int>& count_;
 };
 
+/// The response answers this request: the command is echoed, and so are the data length and
+/// the offset when the firmware fills them in (a late answer to an earlier chunk of the same
+/// command differs there). Firmware that leaves them zero is matched on the command alone.
+bool AnswersRequest(const uint8_t* response, size_t responseLength, const uint8_t* request)
+{
+    if (response[packet::kCommandByte] != request[packet::kCommandByte])
+        return false;
+    if (responseLength < packet::kOffsetByte + 2)
+        return true;
+    const uint8_t* echo = response + packet::kLengthByte;
+    const bool echoed = echo[0] != 0 || echo[1] != 0 || echo[2] != 0;
+    return !echoed || std::memcmp(echo, request + packet::kLengthByte, 3) == 0;
+}
+
 } // namespace
 
 CommandChannel::CommandChannel(HidBackend& backend) : wiredLink_(backend), receiverLink_(backend) {}
@@ -93,6 +108,10 @@ int CommandChannel::Transceive(const uint8_t* request, size_t requestLength, uin
     const int timeout = receiver ? receiverTimeoutMs_.load() : wiredTimeoutMs_.load();
     {
         std::lock_guard lock(linkLock_);
+        // Answers that came after their request gave up are still queued on the link; left
+        // there, the next request of the same command would take one for its own.
+        if (const size_t stale = link.DrainInputReports(); stale > 0 && DebugEnabled())
+            DebugWrite("dropped " + std::to_string(stale) + " late answer(s)");
         if (!link.WriteReport(out, packet::kSize, nullptr, timeout))
             return kResultWriteFailed;
     }
@@ -101,8 +120,8 @@ int CommandChannel::Transceive(const uint8_t* request, size_t requestLength, uin
     int result = kResultNoAnswer;
     {
         std::lock_guard lock(linkLock_);
-        // A stale response of an earlier, timed-out exchange may come first: one more read
-        // gives the device's answer to this request a chance.
+        // Two reads: the first may time out while the device is still busy, or bring the late
+        // answer to an earlier request; the second gives this request's answer its chance.
         bool matched = false;
         for (int attempt = 0; attempt < 2 && !matched; ++attempt) {
             size_t got = 0;
@@ -111,21 +130,22 @@ int CommandChannel::Transceive(const uint8_t* request, size_t requestLength, uin
                 *bytesRead = got;
             result = read ? kResultSuccess : kResultNoAnswer;
             if (!read || responseLength <= packet::kCommandByte)
-                break;
-            const uint8_t echo = response[packet::kCommandByte];
-            if (echo == out[packet::kCommandByte]) {
+                continue;
+            if (AnswersRequest(response, responseLength, out)) {
                 matched = true;
-            } else if (receiver && echo == packet::kNoDeviceEcho) {
+            } else if (receiver && response[packet::kCommandByte] == packet::kNoDeviceEcho) {
                 result = kResultNoDevice;
                 break;
             }
         }
         // Two answers to other requests are not an answer to this one: passing one on as
         // success would hand the caller another command's data.
-        if (result == kResultSuccess && !matched) {
-            result = kResultNoAnswer;
-            if (DebugEnabled())
+        // Nor is a stale answer followed by a time-out: the caller sees zeros, as when nothing came.
+        if (!matched && result != kResultNoDevice) {
+            if (result == kResultSuccess && DebugEnabled())
                 DebugWrite("echo mismatch: no answer to this command");
+            result = kResultNoAnswer;
+            std::memset(response, 0, responseLength);
         }
     }
 
@@ -147,6 +167,7 @@ int CommandChannel::TransceiveDirect(const uint8_t* request, size_t requestLengt
     std::memcpy(out, request, std::min(requestLength, packet::kSize));
     std::memset(response, 0, responseLength);
     std::lock_guard lock(linkLock_);
+    wiredLink_.DrainInputReports();  // a late answer must not pass for this one's
     if (!wiredLink_.WriteReport(out, packet::kSize, nullptr, wiredTimeoutMs_))
         return kResultWriteFailed;
     return wiredLink_.ReadReport(response, responseLength, bytesRead, wiredTimeoutMs_) ? kResultSuccess

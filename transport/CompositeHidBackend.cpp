@@ -36,4 +36,12 @@ bool CompositeHidBackend::NodePresent(const std::string& nodePath)
     return false;
 }
 
+std::string CompositeHidBackend::NodeIdentity(const std::string& nodePath)
+{
+    for (HidBackend* backend : backends_)
+        if (std::string identity = backend->NodeIdentity(nodePath); !identity.empty())
+            return identity;
+    return {};
+}
+
 } // namespace t47

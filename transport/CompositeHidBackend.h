@@ -18,6 +18,7 @@ public:
                                             bool exclusive) override;
     std::vector<uint8_t> NodeReportDescriptor(const std::string& nodePath) override;
     bool NodePresent(const std::string& nodePath) override;
+    std::string NodeIdentity(const std::string& nodePath) override;
 
 private:
     std::vector<HidBackend*> backends_;

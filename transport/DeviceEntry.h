@@ -30,6 +30,7 @@ struct DeviceEntry {
     uint16_t hasPartner = 0;
     uint16_t partner = 0;    ///< row of the same collection reached the other way
     std::string path;        ///< slot only: path of the attached collection
+    std::string nodeIdentity;  ///< slot only: what the node was when claimed (a replug changes it)
 
     /// Same identity: every field but the attached flag and the path.
     bool SameIdentity(const DeviceEntry& other) const
@@ -49,7 +50,7 @@ struct SupportedRow {
     DeviceEntry ToEntry() const
     {
         return DeviceEntry{vendorId, productId, interfaceNumber, collectionNumber, kindCode, linkType, 0,
-                           usagePage, usage,    hasPartner, partner, {}};
+                           usagePage, usage,    hasPartner, partner, {}, {}};
     }
 };
 

@@ -62,6 +62,14 @@ public:
     /// True while the node exists (opening it may still be refused).
     virtual bool NodePresent(const std::string& nodePath) = 0;
 
+    /// What the node at this path is now, in a form that a replug changes even when the new
+    /// device gets the same path (hidraw numbers are reused): empty when nothing is there.
+    /// Backends that cannot tell plug-ins apart answer the path while it is present.
+    virtual std::string NodeIdentity(const std::string& nodePath)
+    {
+        return NodePresent(nodePath) ? nodePath : std::string();
+    }
+
     /// The report descriptor of a node without keeping it open (empty when unreadable).
     virtual std::vector<uint8_t> NodeReportDescriptor(const std::string& nodePath) = 0;
 };

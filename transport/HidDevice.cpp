@@ -105,39 +105,49 @@ bool HidDevice::Reopen()
         FreeCaps();
         return false;
     }
+    auto link = std::make_shared<OpenLink>();
+    link->inputReportIds = collection_.ReportIds(HidReportType::Input);
+    link->writer = std::make_unique<BoundedWriter>(handle);
+    link->handle = std::move(handle);
     std::lock_guard lock(handleMutex_);
-    handle_ = std::move(handle);
+    link_ = std::move(link);
     return true;
 }
 
 void HidDevice::Close()
 {
-    std::shared_ptr<HidNodeHandle> old;
+    std::shared_ptr<OpenLink> old;
     {
         std::lock_guard lock(handleMutex_);
-        old = std::move(handle_);
+        old = std::move(link_);
     }
-    if (old)
-        old->Abort();  // a read blocked on it returns false at once
+    if (old) {
+        // A read or write blocked on it returns false at once; it still holds `old`, so the
+        // handle and the report IDs it uses live until it has returned.
+        old->handle->Abort();
+        old->writer->Cancel();
+    }
     FreeCaps();
 }
 
 void HidDevice::Abort()
 {
-    if (std::shared_ptr<HidNodeHandle> handle = CurrentHandle())
-        handle->Abort();
+    if (std::shared_ptr<OpenLink> link = CurrentLink()) {
+        link->handle->Abort();
+        link->writer->Cancel();
+    }
 }
 
 bool HidDevice::IsOpen() const
 {
     std::lock_guard lock(handleMutex_);
-    return handle_ != nullptr;
+    return link_ != nullptr;
 }
 
-std::shared_ptr<HidNodeHandle> HidDevice::CurrentHandle() const
+std::shared_ptr<HidDevice::OpenLink> HidDevice::CurrentLink() const
 {
     std::lock_guard lock(handleMutex_);
-    return handle_;
+    return link_;
 }
 
 bool HidDevice::FillCaps(HidNodeHandle& handle)
@@ -210,9 +220,9 @@ void HidDevice::FreeCaps()
     attributes_ = HidAttributes{};
 }
 
-bool HidDevice::BelongsToCollection(uint8_t reportId) const
+bool HidDevice::OpenLink::BelongsToCollection(uint8_t reportId) const
 {
-    const std::vector<uint8_t>& ids = collection_.ReportIds(HidReportType::Input);
+    const std::vector<uint8_t>& ids = inputReportIds;
     if (ids.size() == 1 && ids.front() == 0)
         return true;  // the interface uses no report IDs: every report is ours
     return std::find(ids.begin(), ids.end(), reportId) != ids.end();
@@ -222,9 +232,10 @@ bool HidDevice::ReadReport(uint8_t* buffer, size_t length, size_t* bytesRead, in
 {
     if (bytesRead)
         *bytesRead = 0;
-    std::shared_ptr<HidNodeHandle> handle = CurrentHandle();
-    if (!handle || buffer == nullptr || length == 0)
+    std::shared_ptr<OpenLink> link = CurrentLink();
+    if (!link || buffer == nullptr || length == 0)
         return false;
+    HidNodeHandle& handle = *link->handle;
 
     readPending_ = true;
     const bool forever = timeoutMs < 0;
@@ -233,10 +244,10 @@ bool HidDevice::ReadReport(uint8_t* buffer, size_t length, size_t* bytesRead, in
     // On Linux one node carries every collection of its interface; reports of the other
     // collections are skipped here so that each link sees only its own.
     for (;;) {
-        const int got = handle->Read(buffer, length, RemainingMs(forever, deadline));
+        const int got = handle.Read(buffer, length, RemainingMs(forever, deadline));
         if (got <= 0)
             break;
-        if (BelongsToCollection(buffer[0])) {
+        if (link->BelongsToCollection(buffer[0])) {
             if (bytesRead)
                 *bytesRead = static_cast<size_t>(got);
             ok = true;
@@ -249,15 +260,29 @@ bool HidDevice::ReadReport(uint8_t* buffer, size_t length, size_t* bytesRead, in
     return ok;
 }
 
+size_t HidDevice::DrainInputReports()
+{
+    std::shared_ptr<OpenLink> link = CurrentLink();
+    if (!link)
+        return 0;
+    // hidraw keeps 64 reports per open file; a device that keeps sending must not hold us here.
+    constexpr size_t kMaxReads = 64;
+    uint8_t scratch[1024];
+    size_t dropped = 0;
+    for (size_t reads = 0; reads < kMaxReads && link->handle->Read(scratch, sizeof scratch, 0) > 0; ++reads)
+        dropped += link->BelongsToCollection(scratch[0]) ? 1 : 0;
+    return dropped;
+}
+
 bool HidDevice::WriteReport(const uint8_t* buffer, size_t length, size_t* bytesWritten, int timeoutMs)
 {
     if (bytesWritten)
         *bytesWritten = 0;
-    std::shared_ptr<HidNodeHandle> handle = CurrentHandle();
-    if (!handle || buffer == nullptr || length == 0)
+    std::shared_ptr<OpenLink> link = CurrentLink();
+    if (!link || buffer == nullptr || length == 0)
         return false;
     writePending_ = true;
-    const int written = handle->Write(buffer, length, timeoutMs);
+    const int written = link->writer->Write(buffer, length, timeoutMs);
     writePending_ = false;
     if (written <= 0)
         return false;
@@ -268,8 +293,9 @@ bool HidDevice::WriteReport(const uint8_t* buffer, size_t length, size_t* bytesW
 
 bool HidDevice::SetOutputReport(const uint8_t* buffer, size_t length)
 {
-    std::shared_ptr<HidNodeHandle> handle = CurrentHandle();
-    return handle && buffer != nullptr && length > 0 && handle->SetOutputReport(buffer, length);
+    std::shared_ptr<OpenLink> link = CurrentLink();
+    return link && buffer != nullptr && length > 0 &&
+           link->writer->SetOutputReport(buffer, length, kSetOutputReportTimeoutMs);
 }
 
 bool HidDevice::UnpackReport(const uint8_t* report, size_t reportLength, HidReportType type,

@@ -3,7 +3,11 @@
 // I/O. Used as the discovery probe, as the wired and receiver links of a command channel and
 // as the notification links of device worker threads. Takes no lock of its own for I/O: users
 // serialise their reads and writes; Close may come from any thread and releases a blocked read.
+// What a read or write in progress needs (the handle and the report IDs of the collection) is
+// shared with it, so Close frees nothing under its feet: the last call to return lets go.
+// Caps(), Report() and UnpackReport() belong to the thread that opens and closes the device.
 
+#include "transport/BoundedWriter.h"
 #include "transport/HidBackend.h"
 #include "transport/HidReportDescriptor.h"
 
@@ -100,9 +104,17 @@ public:
     /// One read of an input report of this collection (reports with other report IDs of the same
     /// interface are passed over). timeoutMs < 0 waits until a report comes or Close is called.
     bool ReadReport(uint8_t* buffer, size_t length, size_t* bytesRead, int timeoutMs);
+    /// Reads and drops every input report of this collection that is already waiting: answers
+    /// that came after their request gave up must not pass for the answer to the next one.
+    /// Returns how many were dropped (at most what the OS queue of one handle holds).
+    size_t DrainInputReports();
+    /// One write that takes no longer than timeoutMs, even when the OS write blocks on a stalled
+    /// device; the write then completes (or fails) in the background.
     bool WriteReport(const uint8_t* buffer, size_t length, size_t* bytesWritten, int timeoutMs);
-    /// Output report over the control pipe (what HidD_SetOutputReport does).
+    /// Output report over the control pipe (what HidD_SetOutputReport does), given up after
+    /// kSetOutputReportTimeoutMs like a write on a stalled device.
     bool SetOutputReport(const uint8_t* buffer, size_t length);
+    static constexpr int kSetOutputReportTimeoutMs = 1000;
 
     /// Fills the items of `report`'s report ID from the report. False when a value control could
     /// not be read (items already filled keep their values).
@@ -129,8 +141,15 @@ public:
 private:
     bool FillCaps(HidNodeHandle& handle);
     void FreeCaps();
-    std::shared_ptr<HidNodeHandle> CurrentHandle() const;
-    bool BelongsToCollection(uint8_t reportId) const;
+    /// One open of the node, shared with the calls in progress on it.
+    struct OpenLink {
+        std::shared_ptr<HidNodeHandle> handle;
+        std::vector<uint8_t> inputReportIds;  ///< {0}: the interface numbers no reports
+        std::unique_ptr<BoundedWriter> writer;
+        bool BelongsToCollection(uint8_t reportId) const;
+    };
+
+    std::shared_ptr<OpenLink> CurrentLink() const;
 
     HidBackend& backend_;
 
@@ -142,8 +161,8 @@ private:
     bool overlapped_ = false;
     bool exclusive_ = false;
 
-    mutable std::mutex handleMutex_;          // guards handle_ against Close from another thread
-    std::shared_ptr<HidNodeHandle> handle_;   // a blocked read keeps its own reference
+    mutable std::mutex handleMutex_;   // guards link_ against Close from another thread
+    std::shared_ptr<OpenLink> link_;   // a blocked read or write keeps its own reference
     std::string devicePath_;
     HidCollectionCaps collection_;
     HidCaps caps_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace t47 {
@@ -84,6 +86,8 @@ public:
         return static_cast<int>(got);
     }
 
+    /// hidraw always polls writable and its write() waits for the USB transfer whatever
+    /// O_NONBLOCK says; HidDevice bounds the caller's wait (BoundedWriter), not this call.
     int Write(const uint8_t* buffer, size_t length, int timeoutMs) override
     {
         const int ready = WaitFor(POLLOUT, timeoutMs);
@@ -212,6 +216,24 @@ bool HidapiBackend::NodePresent(const std::string& nodePath)
 {
     struct stat info {};
     return ::stat(nodePath.c_str(), &info) == 0;
+}
+
+std::string HidapiBackend::NodeIdentity(const std::string& nodePath)
+{
+    // The kernel hands a freed hidraw number to the next device, so the path alone cannot tell
+    // a replug. The device number and the HID device's sysfs path can: the sysfs name ends in a
+    // sequence number ("0003:320F:5066.000B") that is never reused while the system runs.
+    struct stat info {};
+    if (::stat(nodePath.c_str(), &info) != 0 || !S_ISCHR(info.st_mode))
+        return {};
+    std::string identity = std::to_string(major(info.st_rdev)) + ":" + std::to_string(minor(info.st_rdev));
+    const std::string name = nodePath.substr(nodePath.find_last_of('/') + 1);
+    if (char* resolved = ::realpath(("/sys/class/hidraw/" + name + "/device").c_str(), nullptr)) {
+        identity += "@";
+        identity += resolved;
+        std::free(resolved);
+    }
+    return identity;
 }
 
 } // namespace t47

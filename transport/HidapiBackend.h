@@ -17,6 +17,8 @@ public:
                                             bool exclusive) override;
     std::vector<uint8_t> NodeReportDescriptor(const std::string& nodePath) override;
     bool NodePresent(const std::string& nodePath) override;
+    /// Device number plus the HID device's sysfs path: changes on every replug.
+    std::string NodeIdentity(const std::string& nodePath) override;
 
 private:
     bool initialised_ = false;

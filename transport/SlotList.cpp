@@ -66,6 +66,7 @@ int SlotList::ClaimSlot(DeviceEntry& candidate)
             slot.linkType == candidate.linkType && Free(slot)) {
             slot.attached = 1;
             slot.path = candidate.path;
+            slot.nodeIdentity = candidate.nodeIdentity;
             return static_cast<int>(i);
         }
     }
@@ -79,6 +80,7 @@ void SlotList::Release(int slot)
         return;
     slots_[slot].attached = 0;
     slots_[slot].path.clear();
+    slots_[slot].nodeIdentity.clear();
 }
 
 int SlotList::FindTableRow(uint16_t vendorId, uint16_t productId, uint16_t kindCode, uint16_t linkType)
@@ -143,6 +145,7 @@ DeviceEntry SlotList::CanonicalIdentity(int slot) const
     DeviceEntry identity = CanonicalLocked(slot);
     identity.attached = 0;
     identity.path.clear();
+    identity.nodeIdentity.clear();
     return identity;
 }
 

@@ -4,6 +4,9 @@
 #include "ui/CPaintManagerUI.h"
 #include "ui/NotifyTypes.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QChildEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -57,15 +60,100 @@ void CSelectPanelUI::ClearSelection()
         key->SetSelected(false);
 }
 
+void CSelectPanelUI::childEvent(QChildEvent* event)
+{
+    // Key buttons are added while the layout is built; their presses may start a drag.
+    if (event->added() && event->child()->isWidgetType())
+        event->child()->installEventFilter(this);
+    QWidget::childEvent(event);
+}
+
+void CSelectPanelUI::BeginPress(QPoint at)
+{
+    m_origin = at;
+    m_pressed = true;
+    m_dragging = false;
+}
+
+void CSelectPanelUI::DragTo(QPoint at)
+{
+    m_dragging = true;
+    m_selection = QRect(m_origin, at).normalized();
+    m_band->setGeometry(m_selection);
+    m_band->raise();
+    m_band->show();
+}
+
+bool CSelectPanelUI::EndPress()
+{
+    const bool dragged = m_dragging;
+    m_pressed = false;
+    m_dragging = false;
+    m_pressedOnKey = false;
+    m_band->hide();
+    if (dragged) {
+        ApplySelection();
+        SendNotify(this, notify::kClickSelectEnd);
+    }
+    return dragged;
+}
+
+bool CSelectPanelUI::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* key = qobject_cast<CDeviceKeyButtonUI*>(watched);
+    if (key == nullptr || key->parentWidget() != this)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        return FilterKeyEvent(key, static_cast<QMouseEvent*>(event));
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+bool CSelectPanelUI::FilterKeyEvent(QWidget* key, QMouseEvent* event)
+{
+    const QPoint at = key->mapTo(this, event->position().toPoint());
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (event->button() == Qt::LeftButton && isEnabled()) {
+            BeginPress(at);
+            m_pressedOnKey = true;
+        }
+        return false; // the key still sees its press: a click without a drag is its own
+    case QEvent::MouseMove:
+        if (!m_pressed || !m_pressedOnKey || !(event->buttons() & Qt::LeftButton))
+            return false;
+        if (!m_dragging && (at - m_origin).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        if (!m_dragging) {
+            // From here on it is a drag: the key is released without clicking.
+            if (auto* button = qobject_cast<QAbstractButton*>(key))
+                button->setDown(false);
+        }
+        DragTo(at);
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (event->button() != Qt::LeftButton || !m_pressed || !m_pressedOnKey)
+            return false;
+        // After a drag the key is no longer down, so the release does not click it.
+        EndPress();
+        return false;
+    default:
+        return false;
+    }
+}
+
 void CSelectPanelUI::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !isEnabled()) {
         QWidget::mousePressEvent(event);
         return;
     }
-    m_origin = event->position().toPoint();
-    m_pressed = true;
-    m_dragging = false;
+    BeginPress(event->position().toPoint());
+    m_pressedOnKey = false;
     event->accept();
 }
 
@@ -75,11 +163,7 @@ void CSelectPanelUI::mouseMoveEvent(QMouseEvent* event)
         QWidget::mouseMoveEvent(event);
         return;
     }
-    m_dragging = true;
-    m_selection = QRect(m_origin, event->position().toPoint()).normalized();
-    m_band->setGeometry(m_selection);
-    m_band->raise();
-    m_band->show();
+    DragTo(event->position().toPoint());
     event->accept();
 }
 
@@ -89,15 +173,8 @@ void CSelectPanelUI::mouseReleaseEvent(QMouseEvent* event)
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    const bool dragged = m_dragging;
-    m_pressed = false;
-    m_dragging = false;
-    m_band->hide();
     event->accept();
-    if (dragged) {
-        ApplySelection();
-        SendNotify(this, notify::kClickSelectEnd);
-    }
+    EndPress();
 }
 
 void CSelectPanelUI::ApplySelection()

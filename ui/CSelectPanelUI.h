@@ -2,7 +2,9 @@
 // Panel that selects the key buttons inside it with a dragged rectangle: a press stores the point,
 // moving with the button held spans the selection rectangle, and the release after a drag selects
 // exactly the visible key buttons (CDeviceKeyButtonUI) whose rectangles meet it and sends one
-// "click_select_end". A press and release without a move selects nothing.
+// "click_select_end". A press and release without a move selects nothing. A drag may start on a
+// key button as well: once the pointer has moved past the drag distance the key's own press is
+// dropped (it does not click) and the drag spans the rectangle as from the panel's background.
 
 #include <QList>
 #include <QPoint>
@@ -29,18 +31,26 @@ class CSelectPanelUI : public QWidget
     void ClearSelection();
 
   protected:
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     void ApplySelection();
+    void BeginPress(QPoint at);
+    void DragTo(QPoint at);
+    bool EndPress();
+    /// Mouse events of a key button inside the panel, in the panel's coordinates.
+    bool FilterKeyEvent(QWidget* key, QMouseEvent* event);
 
     QWidget* m_band;
     QPoint m_origin;
     QRect m_selection;
     bool m_pressed = false;
     bool m_dragging = false;
+    bool m_pressedOnKey = false;
 };
 
 } // namespace t47::ui

@@ -8,8 +8,11 @@
 #include "app/CSetWnd.h"
 #include "app/CSkinFrame.h"
 #include "app/MainWndMessages.h"
+#include "devices/CBrevantoKeyboardDevice.h"
 #include "devices/SyncLightingReport.h"
 #include "editors/CDeviceProfileUI.h"
+#include "profiles/AppFolders.h"
+#include "profiles/JsonFileIO.h"
 #include "ui/CMenuWnd.h"
 #include "ui/LanguageText.h"
 
@@ -216,6 +219,55 @@ TEST_F(MainWindowTest, RenamingAProfileToATakenNameShowsTheMessage)
     QWidget* text = OpenMessageBox()->FindControl(QStringLiteral("MessageText"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(ui::GetControlTextKey(text), QStringLiteral("message_text_5"));
+}
+
+TEST_F(MainWindowTest, AProfileSwitchPrunesLostMacrosAndSendsTheMacroImageBeforeTheKeyTable)
+{
+    auto keyboard = sim::PlugKeyboard(backend);
+    ASSERT_TRUE(Pump([this] { return window->GetCurrentDevice() != nullptr; }));
+    auto* device = dynamic_cast<CBrevantoKeyboardDevice*>(window->GetCurrentDevice());
+    ASSERT_NE(device, nullptr);
+    dispatcher.Advance(600); // first contact reads the keyboard's tables
+    ASSERT_TRUE(device->DeviceTablesRead());
+
+    const std::filesystem::path folder = DeviceFolder("keyboard");
+    Json::Value macros;
+    macros["MacroInfo"][0]["MacroName"] = "one";
+    macros["MacroInfo"][0]["Guid"] = "m0";
+    ASSERT_TRUE(writejsonFile(folder / "macro.config", macros));
+    Json::Value events;
+    events["Events"][0]["Action"] = "down";
+    events["Events"][0]["Button"] = 4;
+    events["Events"][0]["Type"] = 10;
+    events["Events"][0]["Delay"] = "5";
+    ASSERT_TRUE(writejsonFile(folder / "m0.mac", events));
+
+    CDeviceProfileUI* bar = Record(kKeyboardRow)->profileBar;
+    ASSERT_TRUE(bar->AddProfile());
+    const int added = static_cast<int>(bar->List().State().items.size()) - 1;
+    ASSERT_TRUE(bar->SelectProfile(added, true));
+    ASSERT_TRUE(Pump([this] { return dispatcher.TimerRunning(window.get(), kTimerProfileSwitch); }));
+    constexpr int kKeyA = 64;
+    constexpr int kKeyS = 65;
+    Json::Value document = readjsonFile(bar->GetCurrentProfilePath());
+    Json::Value& keys = document["Device"][0]["KeyList"];
+    keys[kKeyA]["Assignment"] = 0x700001; // macro 0
+    keys[kKeyS]["Assignment"] = 0x700501; // macro 5: there is one macro only
+    ASSERT_TRUE(writejsonFile(bar->GetCurrentProfilePath(), document));
+    keyboard->Firmware()->ClearRequests();
+
+    dispatcher.Advance(kTimerProfileSwitchMs);
+    EXPECT_EQ(device->KeyList().at(kKeyS).current, device->KeyList().at(kKeyS).defaults)
+        << "the key on the lost macro is pruned";
+    EXPECT_EQ(device->KeyList().at(kKeyA).current.type, 0x70);
+    std::vector<uint8_t> commands;
+    for (const CommandPacket& request : keyboard->Firmware()->Requests())
+        commands.push_back(request.CommandCode());
+    const auto image = std::find(commands.begin(), commands.end(), static_cast<uint8_t>(Command::WriteMacroImage));
+    const auto table = std::find(commands.begin(), commands.end(), static_cast<uint8_t>(Command::WriteKeyTable));
+    ASSERT_NE(image, commands.end());
+    ASSERT_NE(table, commands.end());
+    EXPECT_LT(image - commands.begin(), table - commands.begin());
 }
 
 TEST_F(MainWindowTest, LightControlIsToggledBroadcastAndPassedToTheDevices)

@@ -310,6 +310,31 @@ TEST_F(GameLightingOnADevice, ParametersDecideWhatIsRememberedAndShown)
     }
 }
 
+TEST_F(GameLightingOnADevice, TheOwnModeReturnsOnTheDeviceTheGameChangedAfterATabSwitch)
+{
+    CBrevantoUSBDevice other{backend};
+    LightSetting otherOwn;
+    otherOwn.mode = 2;
+    other.SetLight(otherOwn);
+
+    game.OnGameMessage(0, 4);
+    current = &other; // the user switches tabs during the five seconds
+    dispatcher.Advance(GameLighting::kRestoreDelayMs);
+    EXPECT_EQ(Mode(), 3) << "the device the game changed gets its own mode back";
+    EXPECT_EQ(other.CurrentLight().mode, 2) << "the current device is left alone";
+
+    // A message for another device while a period runs ends the first device's period at once.
+    current = &device;
+    game.OnGameMessage(0, 4);
+    current = &other;
+    game.OnGameMessage(0, 6);
+    EXPECT_EQ(Mode(), 3);
+    EXPECT_EQ(other.CurrentLight().mode, 6);
+    dispatcher.Advance(GameLighting::kRestoreDelayMs);
+    EXPECT_EQ(other.CurrentLight().mode, 2);
+    EXPECT_EQ(Mode(), 3);
+}
+
 TEST_F(GameLightingOnADevice, WithoutACurrentDeviceNothingHappens)
 {
     current = nullptr;

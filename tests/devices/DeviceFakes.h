@@ -3,6 +3,9 @@
 
 #include "devices/CBrevantoUSBDevice.h"
 #include "devices/DeviceTabTimers.h"
+#include "profiles/JsonFileIO.h"
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
@@ -84,5 +87,39 @@ public:
         return Channel().IsConnected() && Channel().ReceiverMode() && Channel().QueryLink();
     }
 };
+
+/// Writes a light library "zelta_light.config" into `folder` whose row k holds `rows[k]` effects,
+/// each with a step file of its own: effect j of row k is one static step of red k × 16 + j, so
+/// that a step read back names the row and position it came from.
+inline void WriteLightLibrary(const std::filesystem::path& folder, const std::vector<int>& rows)
+{
+    Json::Value library(Json::objectValue);
+    for (size_t row = 0; row < rows.size(); ++row) {
+        library["LightInfo"][static_cast<Json::ArrayIndex>(row)] = Json::Value(Json::arrayValue);
+        for (int effect = 0; effect < rows[row]; ++effect) {
+            const std::string guid = "fx_" + std::to_string(row) + "_" + std::to_string(effect);
+            Json::Value entry;
+            entry["LightName"] = guid;
+            entry["Guid"] = guid;
+            library["LightInfo"][static_cast<Json::ArrayIndex>(row)].append(entry);
+            Json::Value step;
+            step["LEDREGMode"] = 1;
+            step["LEDBrightness"] = 4;
+            step["red"] = static_cast<int>(row) * 16 + effect;
+            step["Time"] = 1000;
+            Json::Value file;
+            file["LEDEffectList"].append(step);
+            ASSERT_TRUE(writejsonFile(folder / (guid + ".light"), file));
+        }
+    }
+    ASSERT_TRUE(writejsonFile(folder / "zelta_light.config", library));
+}
+
+/// The red of the first custom-effect step the device holds, -1 without steps.
+inline int CustomEffectRed(const CBrevantoUSBDevice& device)
+{
+    const std::vector<LedEffectStep> steps = device.CustomEffect();
+    return steps.empty() ? -1 : steps.front().light.red;
+}
 
 } // namespace t47::test

@@ -2,6 +2,7 @@
 // the (manual) UI thread, and the device family plugged and pulled as a user would.
 
 #include "DeviceFakes.h"
+#include "PadHeadsetFakes.h"
 
 #include "devices/DeviceConnector.h"
 #include "sim/ManualDispatcher.h"
@@ -27,7 +28,7 @@ public:
     FakeHost(HidBackend& backend, Dispatcher& dispatcher) : backend_(backend), dispatcher_(dispatcher) {}
 
     struct Page {
-        std::unique_ptr<CountingDevice> device;
+        std::unique_ptr<CBrevantoUSBDevice> device;
         std::unique_ptr<FakeTab> tab;
         std::unique_ptr<DeviceTabTimers> timers;
     };
@@ -35,7 +36,11 @@ public:
     CBrevantoUSBDevice* CreateDevicePage(int tabRow) override
     {
         Page page;
-        page.device = std::make_unique<CountingDevice>(backend_);
+        // The headset is the real kind: its notification link comes with its only collection.
+        if (tabRow == kHeadsetTabRow)
+            page.device = std::make_unique<CBrevantoHS6533Device>(backend_);
+        else
+            page.device = std::make_unique<CountingDevice>(backend_);
         page.tab = std::make_unique<FakeTab>();
         page.tab->shown = false;
         page.timers = std::make_unique<DeviceTabTimers>(dispatcher_, *page.device, *page.tab);
@@ -86,6 +91,11 @@ public:
         std::lock_guard lock(mutex_);
         return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
     }
+    size_t Count(const std::string& line)
+    {
+        std::lock_guard lock(mutex_);
+        return static_cast<size_t>(std::count(lines_.begin(), lines_.end(), line));
+    }
 
 private:
     std::mutex mutex_;
@@ -125,8 +135,8 @@ protected:
     }
     void TearDown() override { capture_.Stop(); }
 
-    CountingDevice& Mouse() { return *host_.pages[0].device; }
-    CountingDevice& Keyboard() { return *host_.pages[1].device; }
+    CountingDevice& Mouse() { return static_cast<CountingDevice&>(*host_.pages[0].device); }
+    CountingDevice& Keyboard() { return static_cast<CountingDevice&>(*host_.pages[1].device); }
 
     bool Pump(const std::function<bool()>& done) { return dispatcher_.PumpUntil(done, 5s); }
     /// Lets the capture thread run a few passes.
@@ -137,6 +147,7 @@ protected:
         dispatcher_.PumpUntil([] { return false; }, 350ms);
     }
 
+    DataHome home_; // the headset keeps its profile in the user's data folder
     sim::SimHidBackend backend_;
     sim::ManualDispatcher dispatcher_;
     SlotList slots_;
@@ -251,6 +262,43 @@ TEST_F(Discovery, HeadsetPathWithoutCollectionCreatesItsPage)
     EXPECT_EQ(device.Channel().ChunkSize(), 24) << "the headset keeps the initial chunk size";
 }
 
+TEST_F(Discovery, HeadsetListensOnItsOnlyCollectionForSyncRequestsButNotCommandAnswers)
+{
+    CaptureDebug debug;
+    auto headset = sim::PlugHeadset(backend_);
+    capture_.Start();
+    ASSERT_TRUE(Pump([&] { return !host_.pages.empty() && host_.pages.back().device->Channel().IsConnected(); }));
+    auto& device = dynamic_cast<CBrevantoHS6533Device&>(*host_.pages.back().device);
+    EXPECT_TRUE(device.NotificationLinkAttached(kKindHeadset)) << "the command collection is also the headset's notification collection";
+
+    // Each open handle of the node gets every answer as well; none of them is an event.
+    const std::string seen = "接收到自动添加设备的同步信息要求  TEST";
+    uint8_t slot = 0;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(device.Channel().ReadSettings(&slot, 1, 0), kResultSuccess);
+    dispatcher_.PumpUntil([] { return false; }, 100ms);
+    EXPECT_EQ(debug.Count(seen), 0u);
+
+    const auto stateReads = [&] {
+        const auto requests = headset->Firmware()->Requests();
+        return std::count_if(requests.begin(), requests.end(), [](const CommandPacket& request) {
+            return request.CommandCode() == static_cast<uint8_t>(Command::ReadSettings);
+        });
+    };
+    headset->PressLightButton();
+    ASSERT_TRUE(Pump([&] { return dispatcher_.TimerRunning(device.Tab(), DeviceTabTimers::kStateRead); }));
+    EXPECT_EQ(debug.Count(seen), 1u) << "the press, not its release";
+    const auto before = stateReads();
+    dispatcher_.Advance(MousePadLightingDevice::kSyncReadDelayMs - 1);
+    EXPECT_EQ(stateReads(), before);
+    dispatcher_.Advance(1);
+    EXPECT_GT(stateReads(), before) << "the state is read 500 ms after the request";
+
+    headset->UnplugAll();
+    ASSERT_TRUE(Pump([&] { return !device.Channel().IsConnected(); }));
+    EXPECT_FALSE(device.NotificationLinkAttached(kKindHeadset));
+}
+
 TEST_F(Discovery, UnplugDuringATransferLeavesEverythingWorking)
 {
     auto keyboard = sim::PlugKeyboard(backend_);
@@ -268,6 +316,24 @@ TEST_F(Discovery, UnplugDuringATransferLeavesEverythingWorking)
     ASSERT_TRUE(Pump([&] { return Keyboard().Channel().IsConnected() && Keyboard().NotificationLinkAttached(1); }));
     const std::vector<uint8_t> settings(26, 0x22);
     EXPECT_EQ(Keyboard().Channel().WriteSettings(settings.data(), settings.size(), 25), kResultSuccess);
+}
+
+TEST_F(Discovery, ReplugOnAReusedNodeNumberIsAttachedAgain)
+{
+    backend_.SetNumbering(sim::SimHidBackend::Numbering::LowestFree);  // as hidraw numbers nodes
+    auto keyboard = sim::PlugKeyboard(backend_);
+    capture_.Start();
+    ASSERT_TRUE(Pump([&] { return Keyboard().Channel().IsConnected() && Keyboard().NotificationLinkAttached(1); }));
+    const std::string path = keyboard->CommandPath(sim::SimLink::Cable);
+
+    // Pulled and plugged in again within one pass: the same node path, but another device.
+    keyboard->UnplugCable();
+    keyboard->PlugCable();
+    ASSERT_EQ(keyboard->CommandPath(sim::SimLink::Cable), path);
+    ASSERT_TRUE(Pump([&] { return listener_.removed.size() == 2 && listener_.arrived.size() == 4; }));
+    ASSERT_TRUE(Keyboard().Channel().IsConnected());
+    EXPECT_TRUE(Keyboard().NotificationLinkAttached(1));
+    EXPECT_EQ(Keyboard().Channel().BeginTransfer(), kResultSuccess) << "the link still holds the old node";
 }
 
 TEST_F(Discovery, StopReturnsEvenWhileAHandlerWaits)

@@ -5,6 +5,7 @@
 #include "KeyboardFakes.h"
 
 #include "devices/CBrevantoKeyboardDevice.h"
+#include "devices/LearnedKeySlots.h"
 #include "sim/ManualDispatcher.h"
 #include "sim/SimDemoDevices.h"
 
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <sstream>
+#include <thread>
 
 namespace t47::test {
 namespace {
@@ -259,6 +261,46 @@ TEST_F(KeyboardDevice, DeviceTablesPlaceCatalogueKeysAtTheBoardsSlotsAndLeds)
     EXPECT_EQ(Firmware().Memory().openTransfers, 0);
 }
 
+TEST_F(KeyboardDevice, ARemappedKeyKeepsItsSlotWhenTheTablesAreReadAgain)
+{
+    constexpr int kKeyB = 89; // factory 20 00 05
+    ASSERT_EQ(keyboard_.ReadDeviceTables(), 1);
+    keyboard_.ReloadProfile();
+    const int slotA = keyboard_.KeyMap().at(kA.key);
+    const int slotB = keyboard_.KeyMap().at(kKeyB);
+    const auto assign = [&](int key, KeyCode code) {
+        auto keys = keyboard_.KeyList();
+        keys.at(static_cast<size_t>(key)).current = {static_cast<uint16_t>(key), code.type, code.high, code.low};
+        keyboard_.SetKeyList(keys);
+    };
+    const auto held = [&](int slot) {
+        const auto table = Firmware().Memory().keyTable;
+        const auto at = static_cast<size_t>(slot) * 3;
+        return KeyCode{table[at], table[at + 1], table[at + 2]};
+    };
+
+    assign(kA.key, {0x20, 0x00, 0x05}); // A types "b"
+    ASSERT_EQ(keyboard_.SendCurrentKeyTable(0), 1);
+    ASSERT_EQ(keyboard_.ReadDeviceTables(), 1); // a reconnect reads the tables again
+    EXPECT_EQ(keyboard_.KeyMap().at(kA.key), slotA) << "A is still where it was";
+    EXPECT_EQ(keyboard_.KeyMap().at(kKeyB), slotB) << "B does not take A's slot";
+
+    assign(kA.key, {0x20, 0x00, 0x04}); // A back to "a", B to "c"
+    assign(kKeyB, {0x20, 0x00, 0x06});
+    ASSERT_EQ(keyboard_.SendCurrentKeyTable(0), 1);
+    EXPECT_EQ(held(slotA), (KeyCode{0x20, 0x00, 0x04}));
+    EXPECT_EQ(held(slotB), (KeyCode{0x20, 0x00, 0x06}));
+
+    // Restoring the factory settings writes every key's factory code back and learns afresh
+    // from that table: the side file then says what the factory table says.
+    EXPECT_EQ(keyboard_.RestoreFactory(), 0);
+    EXPECT_EQ(held(slotB), (KeyCode{0x20, 0x00, 0x05}));
+    const auto table = Firmware().Memory().keyTable;
+    const LearnedKeySlots relearned = LearnedKeySlots::Load(LearnedKeySlots::PathIn(home_.KeyboardFolder()));
+    EXPECT_EQ(relearned.keySlots, ResolveKeySlots({}, KeyboardFactoryKeys(), table, relearned.keyCount));
+    EXPECT_EQ(relearned.keySlots, keyboard_.KeyMap());
+}
+
 TEST_F(KeyboardDevice, BoardWhoseKeyTableDoesNotFitIsNeverWritten)
 {
     ASSERT_EQ(keyboard_.ReadDeviceTables(), 1);
@@ -403,6 +445,50 @@ TEST_F(KeyboardDevice, CustomKeyLightingSendsTheLitKeysOfTheGroup)
     EXPECT_EQ(keyboard_.SendKeyLightMask(), 0);
     keyboard_.PaintCustomKey(kA.key);
     EXPECT_EQ(Requests(Command::WriteKeyLightMask), 0u);
+}
+
+TEST_F(KeyboardDevice, ALastFrameOfThePreviousModeNeverGetsIntoTheCustomGroup)
+{
+    ASSERT_EQ(keyboard_.ReadDeviceTables(), 1);
+    keyboard_.ReloadProfile();
+    LightSetting custom = keyboard_.Profile().ReadLightInfo();
+    custom.mode = CBrevantoKeyboardDevice::kCustomLightMode;
+    custom.customGroup = 2;
+    custom.red = 255;
+    custom.green = custom.blue = 0;
+    std::vector<LightColor> group(170, LightColor{0, 0, 0, 255});
+    group[kA.key] = {255, 255, 255, 255};
+    keyboard_.Profile().WriteCustomLightColors(group, 2);
+    keyboard_.SetLight(custom);
+    keyboard_.SaveProfile();
+    keyboard_.LoadLightState(); // into custom mode: group 2 is loaded onto the picture
+
+    // The light thread was still drawing the previous mode: its last frame lands on the picture
+    // after the group was loaded, before the user paints the first key.
+    for (int zone = 0; zone < 170; ++zone)
+        keyboard_.SetPreviewColour(zone, {0, 0, 200, 255});
+    keyboard_.PaintCustomKey(kEsc.key);
+
+    group[kEsc.key] = {255, 0, 0, 255};
+    EXPECT_EQ(SavedProfile().ReadCustomLightColors(2, 170), group);
+    const int aLed = LedOf(kA.row, kA.column);
+    std::vector<uint8_t> expected(21, 0);
+    expected[aLed % 21] = static_cast<uint8_t>(1 << (aLed / 21));
+    expected[0] |= 0x01; // Esc, LED 0
+    EXPECT_EQ(Mask(2), expected);
+
+    // The light thread puts the group's colours back on the picture.
+    keyboard_.StartLightThread();
+    const auto restored = [&] {
+        const LightColor a = keyboard_.GetPreviewColour(kA.key);
+        const LightColor other = keyboard_.GetPreviewColour(kS.key);
+        return a.red == 255 && a.blue == 255 && other.blue == 0;
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!restored() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    keyboard_.StopLightThread();
+    EXPECT_TRUE(restored());
 }
 
 TEST_F(KeyboardDevice, OptionsAreStoredAndOnlyTheBoardsOwnAreSent)

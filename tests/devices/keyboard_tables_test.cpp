@@ -5,6 +5,8 @@
 #include "devices/KeyboardKeyMaps.h"
 #include "devices/KeyboardLightMask.h"
 #include "devices/KeyboardOptions.h"
+#include "devices/LearnedKeySlots.h"
+#include "profiles/JsonFileIO.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,55 @@ TEST(KeyboardKeyMaps, FirstMatchingSlotWithinTheKeyCountWins)
     EXPECT_FALSE(unlit.ledPositions.contains(kKeyA));
     EXPECT_FALSE(unlit.keySlots.contains(kKeyEsc));
     EXPECT_EQ(KeyboardFactoryKeys()[kNoKeyAt], (KeyCode{0x20, 0x00, 0x00}));
+}
+
+TEST(KeyboardKeyMaps, LearnedSlotsStayAndEachSlotHasOneKeyOnly)
+{
+    constexpr int kKeyB = 89; // factory 20 00 05
+    // A was learned at slot 0 and B at slot 2; A has since been set to type "b".
+    const std::vector<uint8_t> remapped = {0x20, 0x00, 0x05, 0x20, 0x00, 0x29, 0x20, 0x00, 0x05};
+    const std::vector<uint8_t> leds = {10, 11, 12};
+    const LearnedKeySlots learned{3, {{kKeyA, 0}, {kKeyB, 2}}};
+    const KeyboardKeyMaps maps = BuildKeyMaps(remapped, leds, 3, learned);
+    EXPECT_EQ(maps.keySlots, (std::map<int, int>{{kKeyEsc, 1}, {kKeyA, 0}, {kKeyB, 2}}));
+    EXPECT_EQ(maps.ledPositions.at(kKeyA), 10);
+
+    // Slots learned from a table of another key count are not this table's.
+    EXPECT_EQ(BuildKeyMaps(remapped, leds, 3, LearnedKeySlots{4, {{kKeyA, 0}}}).keySlots,
+              (std::map<int, int>{{kKeyEsc, 1}, {kKeyB, 0}}));
+
+    // Keys sharing a factory code take one slot each, in key order; a learned slot is never
+    // claimed by a key whose code it happens to hold.
+    const std::vector<uint8_t> blanks = {0x20, 0x00, 0x00, 0x20, 0x00, 0x00, 0x20, 0x00, 0x04};
+    const std::map<int, int> spread = BuildKeyMaps(blanks, leds, 3).keySlots;
+    EXPECT_EQ(spread.at(kNoKeyAt), 0);
+    EXPECT_EQ(spread.at(kNoKeyAt + 1), 1);
+    EXPECT_EQ(spread.at(kKeyA), 2);
+    EXPECT_EQ(BuildKeyMaps(blanks, leds, 3, LearnedKeySlots{3, {{kKeyEsc, 0}}}).keySlots.at(kNoKeyAt), 1);
+}
+
+TEST(LearnedKeySlots, SideFileRoundTripsAndDropsWhatCannotBe)
+{
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "t47_learned_slots.config";
+    const LearnedKeySlots learned{126, {{0, 5}, {64, 70}, {169, 125}}};
+    ASSERT_TRUE(learned.Save(file));
+    EXPECT_EQ(LearnedKeySlots::Load(file), learned);
+
+    ASSERT_TRUE(writejsonFile(file, Json::Value("damaged")));
+    EXPECT_EQ(LearnedKeySlots::Load(file), LearnedKeySlots{});
+    Json::Value edited;
+    edited["KeyCount"] = 10;
+    const std::vector<std::pair<int, int>> entries = {{1, 3}, {2, 3}, {3, 10}, {1, 4}, {4, -1}, {5, 9}};
+    for (const auto& [key, slot] : entries) {
+        Json::Value entry;
+        entry["Key"] = key;
+        entry["Slot"] = slot;
+        edited["KeySlots"].append(entry);
+    }
+    ASSERT_TRUE(writejsonFile(file, edited));
+    EXPECT_EQ(LearnedKeySlots::Load(file), (LearnedKeySlots{10, {{1, 3}, {5, 9}}}))
+        << "a slot claimed twice, beyond the key count, negative, or a key given twice is dropped";
+    std::filesystem::remove(file);
 }
 
 TEST(KeyboardLightMask, RedKeysLightTheirLedBit)

@@ -81,6 +81,47 @@ TEST_F(MouseFirmware, ButtonMissingFromTheKeyTableIsNeverWritten)
     EXPECT_EQ(Bytes(table.begin() + 24, table.begin() + 27), (Bytes{0x20, 0x00, 0x04}));
 }
 
+TEST_F(MouseFirmware, ARemappedButtonKeepsItsSlotWhenTheTablesAreReadAgain)
+{
+    constexpr int kForward = 3; // factory 10 10 00
+    constexpr int kBack = 4;    // factory 10 08 00
+    Connect(sim::SimLink::Cable);
+    WriteProfile(FactoryEntry());
+    ASSERT_TRUE(device_.ReadDeviceTables());
+    device_.ReloadProfile();
+    const uint8_t forwardSlot = device_.Buttons().SlotOf(kForward);
+    const uint8_t backSlot = device_.Buttons().SlotOf(kBack);
+    const auto held = [&](uint8_t slot) {
+        const Bytes table = Memory().keyTable;
+        return Bytes(table.begin() + slot * 3, table.begin() + slot * 3 + 3);
+    };
+
+    std::vector<KeyAssignmentEntry> keys = device_.GetKeyList();
+    keys.at(kBack).current = {kBack, 0x10, 0x10, 0x00}; // back acts as forward
+    device_.SetKeyList(keys);
+    ASSERT_TRUE(device_.SendCurrentKeyTable(0));
+    ASSERT_TRUE(device_.ReadDeviceTables());
+    EXPECT_EQ(device_.Buttons().SlotOf(kBack), backSlot);
+    EXPECT_EQ(device_.Buttons().SlotOf(kForward), forwardSlot) << "forward does not take back's slot";
+
+    keys.at(kBack).current = keys.at(kBack).defaults;
+    device_.SetKeyList(keys);
+    ASSERT_TRUE(device_.SendCurrentKeyTable(0));
+    EXPECT_EQ(held(backSlot), (Bytes{0x10, 0x08, 0x00}));
+    EXPECT_EQ(held(forwardSlot), (Bytes{0x10, 0x10, 0x00}));
+
+    // Restoring the factory settings learns the slots afresh from the factory table written.
+    std::filesystem::remove(folder_.Path() / "KeySlots.config");
+    keys.at(kBack).current = {kBack, 0x10, 0x10, 0x00};
+    device_.SetKeyList(keys);
+    ASSERT_TRUE(device_.SendCurrentKeyTable(0));
+    EXPECT_EQ(device_.RestoreFactory(), 0);
+    EXPECT_EQ(held(backSlot), (Bytes{0x10, 0x08, 0x00}));
+    const LearnedKeySlots relearned = LearnedKeySlots::Load(folder_.Path() / "KeySlots.config");
+    EXPECT_EQ(relearned.keySlots, device_.Buttons().Slots());
+    EXPECT_EQ(relearned.keySlots.size(), 10u);
+}
+
 TEST_F(MouseFirmware, KeyTableIsRefusedBeforeTheDeviceTablesWereRead)
 {
     Connect(sim::SimLink::Cable);
@@ -89,6 +130,45 @@ TEST_F(MouseFirmware, KeyTableIsRefusedBeforeTheDeviceTablesWereRead)
     EXPECT_FALSE(device_.SendCurrentKeyTable(0)) << "every button would be unknown";
     EXPECT_EQ(Memory().keyTable, before);
     EXPECT_EQ(Requests(Command::WriteKeyTable), 0u);
+
+    // A read that fails half-way leaves no tables behind, not the old ones with a new block size.
+    ASSERT_TRUE(device_.ReadDeviceTables());
+    mouse_->Firmware()->EditMemory([](sim::FirmwareMemory& m) { m.info[5] = 12; }); // beyond its table
+    EXPECT_FALSE(device_.ReadDeviceTables());
+    EXPECT_FALSE(device_.Buttons().Found(0));
+    EXPECT_FALSE(device_.SendCurrentKeyTable(0));
+    EXPECT_EQ(Requests(Command::WriteKeyTable), 0u);
+
+    // A mouse that reports another key count than the tables were read with gets no key table.
+    mouse_->Firmware()->EditMemory([](sim::FirmwareMemory& m) { m.info[5] = 10; });
+    ASSERT_TRUE(device_.ReadDeviceTables());
+    ASSERT_TRUE(device_.SendCurrentKeyTable(0));
+    mouse_->Firmware()->EditMemory([](sim::FirmwareMemory& m) { m.info[5] = 12; });
+    EXPECT_FALSE(device_.SendCurrentKeyTable(0));
+    EXPECT_EQ(Requests(Command::WriteKeyTable), 1u);
+}
+
+TEST_F(MouseFirmware, ProfileNameThatIsNoSafeFileNameWritesNoFile)
+{
+    const std::filesystem::path outside = folder_.Path().parent_path();
+    const std::string longName(300, 'x');
+    const std::vector<std::string> names = {"../escaped", (outside / "absolute").string(), "a/b", "", longName};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        device_.SetProfileName(name);
+        EXPECT_EQ(device_.ReloadProfile(), 1);
+        EXPECT_TRUE(device_.GetProfileFilePath().empty());
+        EXPECT_EQ(device_.GetStages().size(), 5u) << "the factory profile, in memory";
+        device_.SaveProfile();
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside / "escaped.Json"));
+    EXPECT_FALSE(std::filesystem::exists(outside / "absolute.Json"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder_.Path()));
+
+    device_.SetProfileName(kProfileName); // a sound name has its file again
+    device_.ReloadProfile();
+    EXPECT_EQ(device_.GetProfileFilePath(), ProfilePath());
+    EXPECT_TRUE(std::filesystem::exists(ProfilePath()));
 }
 
 // --- settings block --------------------------------------------------------------------------------
@@ -140,6 +220,9 @@ TEST_F(MouseFirmware, SettingsBlockCarriesTheFirstFiveStagesLightingAndSelectedC
 TEST_P(MouseOnEachLink, FewStagesAreZeroFilledAndSpeedRoundTrips)
 {
     Connect(GetParam());
+    WriteProfile(FactoryEntry()); // five stages first: the shorter profile must not inherit two
+    device_.ReloadProfile();
+    ASSERT_EQ(device_.GetStages().size(), 5u);
     Json::Value entry = FactoryEntry();
     entry["LightInfo"]["Speed"] = 1;
     entry["DPIStages"]["StageDPIs"].resize(3);
@@ -155,6 +238,7 @@ TEST_P(MouseOnEachLink, FewStagesAreZeroFilledAndSpeedRoundTrips)
     EXPECT_EQ(block[14 + 18 + 2], 48) << "stage 2 is sent";
     EXPECT_EQ(block[64], 0);
     EXPECT_EQ(block[65], 0);
+    EXPECT_EQ(device_.GetStages().size(), 3u);
 
     ASSERT_TRUE(device_.ReadState());
     EXPECT_EQ(device_.State().speed, 1);
@@ -385,6 +469,20 @@ TEST_F(MouseFirmware, SyncRequestReadsTheStateOnTheUiThread)
 }
 
 // --- light thread -----------------------------------------------------------------------------------------
+
+TEST_F(MouseFirmware, CustomEffectsAreTheMousesOwnRowFromMode9)
+{
+    WriteLightLibrary(folder_.Path(), {12, 2}); // the keyboard's row 0 is longer than the mouse's
+    Json::Value entry = FactoryEntry();
+    const std::vector<std::pair<int, int>> modeToRed = {{9, 16}, {10, 17}, {11, -1}, {3, -1}};
+    for (const auto& [mode, red] : modeToRed) {
+        SCOPED_TRACE(mode);
+        entry["LightInfo"]["SelectItem"] = mode;
+        WriteProfile(entry);
+        device_.ReloadProfile();
+        EXPECT_EQ(CustomEffectRed(device_), red);
+    }
+}
 
 TEST_F(MouseFirmware, AttachStartsThePreviewOfTheProfilesLighting)
 {

@@ -75,6 +75,46 @@ TEST_F(PadDevice, FirstContactLoadsTheProfileShowsItAndPreviewsIt)
     device_.reset(); // stops the light thread while it runs
 }
 
+TEST_F(PadDevice, CustomEffectsAreThePadsOwnRowAfterItsNineModes)
+{
+    SetUpDevice(*device_, kPadTabRow, page_, owner_, *pad_, 15);
+    WriteLightLibrary(DeviceFolder("MousePad"), {12, 12, 3});
+    Json::Value entry;
+    const std::vector<std::pair<int, int>> modeToRed = {{9, 32}, {11, 34}, {12, -1}, {5, -1}, {2, -1}};
+    for (const auto& [mode, red] : modeToRed) {
+        SCOPED_TRACE(mode);
+        entry["LightInfo"]["SelectItem"] = mode;
+        WriteProfile("MousePad", entry);
+        device_->ReloadProfile();
+        EXPECT_EQ(CustomEffectRed(*device_), red);
+    }
+}
+
+TEST_F(PadDevice, StateIsReadAtSlotTimes25AndWrittenAtSlotTimes64)
+{
+    SetUpDevice(*device_, kPadTabRow, page_, owner_, *pad_, 15);
+    device_->ReloadProfile();
+    pad_->Firmware()->EditMemory([](sim::FirmwareMemory& m) {
+        m.settings[0] = 2;          // on-board slot 2 is active
+        m.settings[2 * 64 + 2] = 1; // its brightness
+        m.settings[2 * 64 + 7] = 0x42;
+    });
+    pad_->Firmware()->ClearRequests();
+    EXPECT_EQ(device_->ReadState(), 2);
+    EXPECT_EQ(device_->State().bytes[PadStateRecord::kBrightnessByte], 1);
+    EXPECT_EQ(device_->State().bytes[PadStateRecord::kGreenByte], 0x42);
+    std::vector<std::pair<size_t, size_t>> reads; // offset, length
+    for (const CommandPacket& request : pad_->Firmware()->Requests())
+        if (request.CommandCode() == static_cast<uint8_t>(Command::ReadSettings))
+            reads.emplace_back(request.Offset(), request.Length());
+    EXPECT_EQ(reads, (std::vector<std::pair<size_t, size_t>>{{0, 1}, {50, 24}, {74, 2}}));
+
+    ASSERT_EQ(device_->SendSettingsToSlot(1), kResultSuccess);
+    const auto settings = pad_->Firmware()->Memory().settings;
+    EXPECT_EQ(settings[1 * 64 + 2], 1) << "slot 1's block at 64";
+    EXPECT_EQ(settings[1 * 64 + 7], 0x42);
+}
+
 TEST_F(PadDevice, ALightButtonPressReadsTheStateThroughTheTab)
 {
     sim::ManualDispatcher dispatcher;

@@ -11,6 +11,7 @@
 #include "editors/CDevicePageUI.h"
 #include "editors/CDeviceProfileUI.h"
 #include "editors/CKeyboardPageUI.h"
+#include "editors/CLightControlUI.h"
 #include "editors/CMousePageUI.h"
 #include "editors/PanelHosts.h"
 #include "sim/SimHidBackend.h"
@@ -266,11 +267,13 @@ TEST_F(DevicePagesTest, FunctionTabsShowTheirPages)
         EXPECT_EQ(functions->currentIndex(), c.functionPage) << "type " << c.type;
         EXPECT_EQ(keyFunctions->currentIndex(), c.keyFunctionPage) << "type " << c.type;
     }
-    // The panels without a layout of their own show what they are for.
-    auto* light = Find<CPanelHostUI>(keyboard.page, "LightControlItem");
-    ASSERT_NE(light, nullptr);
-    EXPECT_EQ(ui::GetControlTextKey(Find(light, "panel_placeholder_title")),
-              QLatin1String("panel_light_title"));
+    // The lighting panel has its layout; the panels without a layout of their own show what they
+    // are for.
+    EXPECT_NE(Find<CLightControlUI>(keyboard.page, "LightControlItem"), nullptr);
+    auto* macro = Find<CPanelHostUI>(keyboard.page, "MacroControlItem");
+    ASSERT_NE(macro, nullptr);
+    EXPECT_EQ(ui::GetControlTextKey(Find(macro, "panel_placeholder_title")),
+              QLatin1String("panel_macro_title"));
     EXPECT_NE(Find(headset.page, "VirtualControlItem"), nullptr);
 }
 
@@ -294,6 +297,7 @@ TEST_F(DevicePagesTest, PanelHostsGiveWayToTheirLayoutsWhereTheyStand)
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->objectName(), QStringLiteral("DeviceProfileItem"));
     EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_TRUE(bar->isVisibleTo(&root)) << "the current page stays shown";
     EXPECT_EQ(pages->count(), 3);
     // Without a layout of its own the host stays and says what it is for.
     EXPECT_EQ(pages->widget(2), placeholder);

@@ -266,7 +266,7 @@ class MouseDocument : public ::testing::Test
     CMouseProfiledata profile;
 };
 
-TEST_F(MouseDocument, DpiStagesOfAShorterProfileMergeIntoTheCache)
+TEST_F(MouseDocument, DpiStagesOfAShorterProfileReplaceTheCache)
 {
     Load(Stages(5));
     auto five = profile.ReadDpiStages();
@@ -276,14 +276,13 @@ TEST_F(MouseDocument, DpiStagesOfAShorterProfileMergeIntoTheCache)
     EXPECT_EQ(profile.GetActiveDpiStage(), 4);
 
     Load(Stages(3));
-    const auto merged = profile.ReadDpiStages();
-    ASSERT_EQ(merged.size(), 5u) << "three stages read after five: the last two come from before";
-    EXPECT_EQ(merged[2].dpiX, 102);
-    EXPECT_EQ(merged[4].dpiX, 104);
+    const auto three = profile.ReadDpiStages();
+    ASSERT_EQ(three.size(), 3u) << "three stages read after five: nothing of the longer profile stays";
+    EXPECT_EQ(three[2].dpiX, 102);
     EXPECT_EQ(profile.GetActiveDpiStage(), 2);
 
     Load("{}");
-    EXPECT_EQ(profile.ReadDpiStages(), merged) << "a missing section returns the cache unchanged";
+    EXPECT_EQ(profile.ReadDpiStages(), three) << "a missing section returns the cache unchanged";
 }
 
 TEST_F(MouseDocument, DpiStagesAndActiveStageWrite)

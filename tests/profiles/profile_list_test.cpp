@@ -4,6 +4,7 @@
 #include "profiles/AtomicFile.h"
 #include "profiles/JsonFileIO.h"
 #include "profiles/ProfileList.h"
+#include "profiles/SafeFileStem.h"
 
 #include <gtest/gtest.h>
 
@@ -321,6 +322,36 @@ TEST_F(ProfileListTest, UuidsThatLeaveTheDeviceFolderAreNotUsedAsFiles)
     EXPECT_TRUE(list.GetCurrentProfilePath().empty());
     EXPECT_TRUE(list.DeleteProfile());
     EXPECT_EQ(ReadText(root / "victim.Json"), "precious");
+}
+
+TEST(SafeFileStem, OnlyNamesOfAFileOfTheirOwnInTheFolder)
+{
+    const std::string longest(kMaxFileStemBytes, 'u');
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"2024_03_05_14_07_09_042", true},
+        {"profile 1 (copy)", true},
+        {"h\xc3\xa9", true},
+        {longest, true},
+        {longest + "u", false},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../x", false},
+        {"/etc/passwd", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {std::string("a\0b", 3), false},
+        {"line\nbreak", false},
+    };
+    const std::filesystem::path folder = "/data/keyboard";
+    for (const auto& [stem, safe] : cases) {
+        SCOPED_TRACE(stem);
+        EXPECT_EQ(IsSafeFileStem(stem), safe);
+        const std::filesystem::path path = FileInFolder(folder, stem, ".Json");
+        EXPECT_EQ(path.empty(), !safe);
+        if (safe)
+            EXPECT_EQ(path.parent_path(), folder);
+    }
 }
 
 TEST_F(ProfileListTest, TabButtonsFollowTheDeviceKind)

@@ -48,8 +48,9 @@ TEST(SpectrumAnalyser, ToneLandsInItsBinsAtItsLevel)
     const Analysis tone = analyser.Analyse(Tone(2000, 1.0f));
     for (size_t bin = 0; bin < kSpectrumBins; ++bin) {
         const auto [low, high] = analyser.BinRange(bin);
-        if (high < 500 || low > 8000)
+        if (high < 500 || low > 8000) {
             EXPECT_LT(tone.spectrum[bin], kFullScale / 10) << bin << " " << low << "-" << high << " Hz";
+        }
     }
 }
 

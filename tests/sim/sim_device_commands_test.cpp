@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Links, MouseCommands, ::testing::Values(SimLink::Cable,
 
 using LightStateCommands = SimDeviceFixture;
 
-TEST_F(LightStateCommands, PadAndHeadsetKeepTwentyOneBytesPerSlotAtSlotTimes64)
+TEST_F(LightStateCommands, PadAndHeadsetTakeTheirStateAtSlotTimes64AndAnswerReadsAtSlotTimes25)
 {
     const std::shared_ptr<sim::SimPeripheral> devices[] = {sim::PlugMousePad(backend_),
                                                            sim::PlugHeadset(backend_)};
@@ -225,10 +225,17 @@ TEST_F(LightStateCommands, PadAndHeadsetKeepTwentyOneBytesPerSlotAtSlotTimes64)
         ASSERT_EQ(channel_.WriteSettings(state.data(), state.size(), 1 * 64), kResultSuccess);
         ASSERT_EQ(channel_.EndTransfer(), kResultSuccess);
 
+        // The host reads slot p's state as 26 bytes at p × 25: the 21 bytes written at p × 64, then
+        // four bytes the firmware does not keep and the first byte of the next slot's record.
         const std::vector<uint8_t> slot0 = ReadSettings(26, 0);
         EXPECT_EQ(std::vector<uint8_t>(slot0.begin(), slot0.begin() + 21), state);
         EXPECT_EQ(std::vector<uint8_t>(slot0.begin() + 21, slot0.end()), std::vector<uint8_t>(5, 0));
-        EXPECT_EQ(ReadSettings(21, 64), state);
+        const std::vector<uint8_t> slot1 = ReadSettings(26, 1 * 25);
+        EXPECT_EQ(std::vector<uint8_t>(slot1.begin(), slot1.begin() + 21), state);
+        const std::vector<uint8_t> slot2 = ReadSettings(26, 2 * 25);
+        EXPECT_NE(slot2[1], 0) << "slot 2 keeps its factory effect";
+        EXPECT_EQ(slot2[2], 4) << "and full brightness";
+        EXPECT_EQ(ReadSettings(1, 0), std::vector<uint8_t>{0}) << "address 0 is still the active slot";
         EXPECT_EQ(PowerStatus(), (std::vector<uint8_t>{100, 0, 0, 0, 0, 0}));
     }
 }

@@ -3,6 +3,7 @@
 #include "transport/DebugLog.h"
 
 #include <atomic>
+#include <future>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -175,6 +176,78 @@ TEST_F(Channel, TwoAnswersToOtherCommandsAreNoAnswer)
     uint8_t info[34] = {0x55};
     EXPECT_EQ(channel_.ReadDeviceInfo(info), kResultNoAnswer);
     EXPECT_EQ(info[0], 0x55) << "another command's data must not reach the caller";
+}
+
+/// Waits for a call on a stalled node; a call that does not end is let go (the stall is lifted)
+/// so that a failing test does not hang in the future's destructor.
+template <typename T> bool EndsWhileStalled(std::future<T>& call, sim::SimNode& node)
+{
+    if (call.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+        return true;
+    node.Stall(false);
+    return false;
+}
+
+/// Settings memory where every byte tells its address, so a late answer to another address shows.
+void FillSettings(sim::CommandFirmware& firmware)
+{
+    firmware.EditMemory([](sim::FirmwareMemory& m) {
+        for (size_t i = 0; i < m.settings.size(); ++i)
+            m.settings[i] = static_cast<uint8_t>(i * 7 + 3);
+    });
+}
+
+TEST_F(Channel, AnswerAfterTheFirstTimeOutIsCaughtByTheSecondRead)
+{
+    ConnectWired();
+    FillSettings(*device_.firmware);
+    device_.node->InjectLateAnswer(std::chrono::milliseconds(kShortTimeoutMs + kShortTimeoutMs / 3));
+    uint8_t block[26] = {};
+    ASSERT_EQ(channel_.ReadSettings(block, sizeof block, 25), kResultSuccess);
+    EXPECT_EQ(block[0], static_cast<uint8_t>(25 * 7 + 3));
+}
+
+TEST_F(Channel, LateAnswerToAnEarlierRequestIsNeverTakenForTheNextOne)
+{
+    ConnectWired();
+    FillSettings(*device_.firmware);
+    const auto late = std::chrono::milliseconds(kShortTimeoutMs * 2 + kShortTimeoutMs / 3);
+
+    // Another chunk of the same command: the late answer is still on its way when the next
+    // request is read, and differs from it only in its length and offset.
+    device_.node->InjectLateAnswer(late);
+    uint8_t active = 0xEE;
+    EXPECT_EQ(channel_.ReadSettings(&active, 1, 0), kResultNoAnswer);
+    uint8_t block[26] = {};
+    ASSERT_EQ(channel_.ReadSettings(block, sizeof block, 25), kResultSuccess);
+    EXPECT_EQ(block[0], static_cast<uint8_t>(25 * 7 + 3));
+    EXPECT_EQ(block[1], static_cast<uint8_t>(26 * 7 + 3));
+
+    // The very same request again: nothing in the answer tells the two apart, so the late one
+    // has to be gone before the request is sent.
+    device_.node->InjectLateAnswer(late);
+    EXPECT_EQ(channel_.ReadSettings(&active, 1, 0), kResultNoAnswer);
+    std::this_thread::sleep_for(late);  // the late answer is queued now
+    device_.firmware->EditMemory([](sim::FirmwareMemory& m) { m.settings[0] = 0x42; });
+    ASSERT_EQ(channel_.ReadSettings(&active, 1, 0), kResultSuccess);
+    EXPECT_EQ(active, 0x42) << "the answer of the earlier request was taken";
+}
+
+TEST_F(Channel, StalledDeviceFailsTheWriteWithinItsTimeOutAndRecovers)
+{
+    ConnectWired();
+    device_.node->Stall(true);
+    auto first = std::async(std::launch::async, [&] { return channel_.BeginTransfer(); });
+    ASSERT_TRUE(EndsWhileStalled(first, *device_.node)) << "the write hangs";
+    EXPECT_EQ(first.get(), kResultWriteFailed);
+    // The first write is still blocked in the "kernel"; the next one waits its turn, no longer.
+    auto second = std::async(std::launch::async, [&] { return channel_.EndTransfer(); });
+    ASSERT_TRUE(EndsWhileStalled(second, *device_.node)) << "the write hangs";
+    EXPECT_EQ(second.get(), kResultWriteFailed);
+    EXPECT_EQ(device_.node->StalledWrites(), 1);
+
+    device_.node->Stall(false);
+    EXPECT_EQ(channel_.BeginTransfer(), kResultSuccess);
 }
 
 struct FaultCase {

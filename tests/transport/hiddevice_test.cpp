@@ -4,12 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
 
 namespace t47::test {
 namespace {
+
+/// Waits for a call on a stalled node; a call that does not end is let go (the stall is lifted)
+/// so that a failing test does not hang in the future's destructor.
+template <typename T> bool EndsWhileStalled(std::future<T>& call, sim::SimNode& node)
+{
+    if (call.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+        return true;
+    node.Stall(false);
+    return false;
+}
 
 struct PathCase {
     const char* path;
@@ -195,6 +206,89 @@ TEST_F(HidDeviceTest, UnplugFailsPendingAndLaterIo)
     const uint8_t request[64] = {0x04};
     EXPECT_FALSE(device_.WriteReport(request, sizeof request, nullptr, 100));
     EXPECT_FALSE(device_.Reopen());
+}
+
+TEST_F(HidDeviceTest, DrainDropsOnlyWhatIsAlreadyWaiting)
+{
+    auto plugged = sim::PlugCommandDevice(backend_, {.notificationReportId = 0x02});
+    ASSERT_TRUE(device_.Open(plugged.commandPath, true, true, true, false));
+    const sim::Report answer(64, 0x04);
+    plugged.node->SendInputReport(answer);
+    plugged.node->SendInputReport(answer);
+    plugged.node->SendInputReport({0x02, 0x01, 0x04});  // the other collection's: not counted
+    EXPECT_EQ(device_.DrainInputReports(), 2u);
+    uint8_t buffer[64];
+    EXPECT_FALSE(device_.ReadReport(buffer, sizeof buffer, nullptr, 0));
+    plugged.node->SendInputReport(answer);
+    EXPECT_TRUE(device_.ReadReport(buffer, sizeof buffer, nullptr, 1000));
+}
+
+TEST_F(HidDeviceTest, WriteOnAStalledNodeEndsWithItsTimeOutAndCloseDoesNotWait)
+{
+    auto plugged = sim::PlugCommandDevice(backend_, {});
+    ASSERT_TRUE(device_.Open(plugged.commandPath, true, true, true, false));
+    plugged.node->Stall(true);
+    const uint8_t request[64] = {0x04};
+    auto timed = std::async(std::launch::async,
+                            [&] { return device_.WriteReport(request, sizeof request, nullptr, 100); });
+    ASSERT_TRUE(EndsWhileStalled(timed, *plugged.node)) << "the write hangs";
+    EXPECT_FALSE(timed.get());
+    EXPECT_TRUE(device_.IsOpen());
+    // The control pipe's output report is held up the same way, and given up the same way.
+    auto control = std::async(std::launch::async, [&] { return device_.SetOutputReport(request, sizeof request); });
+    ASSERT_TRUE(EndsWhileStalled(control, *plugged.node)) << "the output report hangs";
+    EXPECT_FALSE(control.get());
+
+    // A write without limit is released by Close, though the OS write still blocks.
+    auto forever = std::async(std::launch::async, [&] {
+        return device_.WriteReport(request, sizeof request, nullptr, HidDevice::kInfinite);
+    });
+    while (!device_.WritePending())
+        std::this_thread::yield();
+    device_.Close();
+    ASSERT_EQ(forever.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "Close waits";
+    EXPECT_FALSE(forever.get());
+    EXPECT_EQ(plugged.node->StalledWrites(), 1);
+
+    plugged.node->Stall(false);  // the write blocked in the OS ends; its answer goes nowhere
+    ASSERT_TRUE(device_.Open(plugged.commandPath, true, true, true, false));
+    EXPECT_TRUE(device_.WriteReport(request, sizeof request, nullptr, 1000));
+}
+
+// Run under T47_SANITIZE=thread: Close on one thread while a writer floods and a reader takes
+// report after report (or blocks for the next) must not free anything the others still use.
+TEST_F(HidDeviceTest, CloseRacesNeitherAReaderNorAWriter)
+{
+    auto plugged = sim::PlugCommandDevice(backend_, {});
+    const sim::Report answer = {0x04, 0x01, 0x00, 0x01};
+    for (int round = 0; round < 50; ++round) {
+        ASSERT_TRUE(device_.Open(plugged.commandPath, true, true, true, false));
+        std::atomic<bool> stop{false};
+        std::atomic<int> reads{0};
+        std::thread writer([&] {
+            uint8_t request[64] = {0x04, 0x01, 0x00, 0x01};  // BeginTransfer: answered each time
+            while (!stop && device_.WriteReport(request, sizeof request, nullptr, 1000)) {
+            }
+        });
+        std::thread device([&] {  // the device's own reports, as fast as they come
+            while (!stop)
+                plugged.node->SendInputReport(answer);
+        });
+        std::thread reader([&] {
+            uint8_t buffer[64];
+            while (device_.ReadReport(buffer, sizeof buffer, nullptr, HidDevice::kInfinite))
+                ++reads;
+        });
+        while (reads < 10 + round)
+            std::this_thread::yield();
+        std::thread closer([&] { device_.Close(); });
+        closer.join();
+        reader.join();  // returns: Close released it
+        stop = true;
+        writer.join();
+        device.join();
+        EXPECT_FALSE(device_.IsOpen());
+    }
 }
 
 } // namespace

@@ -85,6 +85,24 @@ TEST_F(CustomControlsTest, ClickWithoutDragAndHiddenKeysSelectNothing)
     EXPECT_EQ(Log().Count(QStringLiteral("click_select_end")), 1) << "a disabled panel does not select";
 }
 
+TEST_F(CustomControlsTest, ADragThatStartsOnAKeySelectsWithoutClickingIt)
+{
+    auto* panel = host->Find<CSelectPanelUI>(QStringLiteral("device_key_light"));
+    auto* key = host->Find<CDeviceKeyButtonUI>(QStringLiteral("key_2"));
+    // The pressed key receives the whole drag, in its own coordinates (key_2 starts at x = 80).
+    DragMouse(key, QPoint(25, 20), QPoint(165, 20));
+    EXPECT_EQ(SelectedNames(panel),
+              (QStringList{QStringLiteral("key_2"), QStringLiteral("key_3"), QStringLiteral("key_4")}));
+    EXPECT_EQ(Log().Count(QStringLiteral("click_select_end"), QStringLiteral("device_key_light")), 1);
+    EXPECT_EQ(Log().Count(QStringLiteral("click")), 0) << "the key was not clicked";
+    EXPECT_FALSE(key->isDown());
+
+    // A press and release on a key stays a click of that key.
+    ClickMouse(key, QPoint(25, 20));
+    EXPECT_EQ(Log().Count(QStringLiteral("click"), QStringLiteral("key_2")), 1);
+    EXPECT_EQ(Log().Count(QStringLiteral("click_select_end")), 1);
+}
+
 // ---- picture button with delete corner
 
 TEST_F(CustomControlsTest, ReleaseOnTheDeleteCornerSendsHandDeleteAndNoClick)
