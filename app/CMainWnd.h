@@ -234,6 +234,9 @@ class CMainWnd : public ui::WindowImplBase,
     void ShowNumberMessage(const QString& key, int number);
     CDeviceProfileUI* CurrentProfileBar() const;
     CBrevantoHS6533Device* CurrentHeadset() const;
+    /// Hides the page's buttons to the system's keyboard or mouse settings when no desktop
+    /// settings program for them is installed.
+    void HideMissingInputSettings(QWidget* page) const;
 
     // messages (CMainWndMessages.cpp)
     void OnTrayNotify(qintptr mouseMessage);
