@@ -1,8 +1,11 @@
 #include "profiles/AppFolders.h"
 
+#include "profiles/AtomicFile.h"
+
 #include <cstdlib>
 #include <mutex>
 #include <pwd.h>
+#include <set>
 #include <unistd.h>
 
 namespace t47 {
@@ -38,10 +41,17 @@ std::filesystem::path DataHome()
     return HomeFolder() / ".local" / "share";
 }
 
+// The first use of a folder in a run also clears the temporary files a crashed run left in it.
 std::filesystem::path Created(std::filesystem::path folder)
 {
+    static std::mutex guard;
+    static std::set<std::filesystem::path> seen;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
+    std::lock_guard lock(guard);
+    if (seen.insert(folder).second) {
+        RemoveStaleTempFiles(folder);
+    }
     return folder;
 }
 

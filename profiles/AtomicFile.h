@@ -22,6 +22,14 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
 /// source cannot be read or the target cannot be written.
 bool CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target);
 
+/// Removes the temporary files that writes in this folder leave when the process dies between
+/// creating and renaming them (".<name>.tmp-XXXXXX", nothing else), except those of writes still running
+/// in this process. Returns how many were removed.
+int RemoveStaleTempFiles(const std::filesystem::path& folder);
+
+/// True for a file name of the temporary-file pattern above.
+bool IsAtomicTempFileName(std::string_view fileName);
+
 /// Test seam: called before each chunk is written with the file being replaced and the number of bytes
 /// already written; returning false makes that write fail as a full disk would. An empty function
 /// removes the hook.

@@ -18,7 +18,6 @@ constexpr const char* kEvents = "Events";
 constexpr const char* kMacroName = "MacroName";
 constexpr const char* kGuid = "Guid";
 constexpr const char* kVersion = "Version";
-constexpr int kMaxDelay = 65535;
 
 std::string DelayText(const Json::Value& delay)
 {
@@ -29,19 +28,6 @@ std::string DelayText(const Json::Value& delay)
 }
 
 } // namespace
-
-int ParseMacroDelay(std::string_view text)
-{
-    std::size_t pos = 0;
-    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) {
-        ++pos;
-    }
-    long value = 0;
-    for (; pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])); ++pos) {
-        value = std::min<long>(value * 10 + (text[pos] - '0'), kMaxDelay);
-    }
-    return static_cast<int>(value);
-}
 
 MacroEvent MacroEventFromJson(const Json::Value& object)
 {

@@ -12,9 +12,6 @@
 
 namespace t47 {
 
-/// "Delay" read as a decimal number: leading digits only, "" and non-numbers give 0, capped at 65535.
-int ParseMacroDelay(std::string_view text);
-
 /// One "Events" element; "Delay" may be stored as text or, in older files, as a number.
 MacroEvent MacroEventFromJson(const Json::Value& object);
 Json::Value MacroEventToJson(const MacroEvent& event);

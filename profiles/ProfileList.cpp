@@ -1,5 +1,6 @@
 #include "profiles/ProfileList.h"
 
+#include "profiles/AtomicFile.h"
 #include "profiles/DeviceKinds.h"
 #include "profiles/JsonFileIO.h"
 #include "profiles/JsonValues.h"
@@ -21,6 +22,11 @@ constexpr const char* kProfileIsLink = "profileislink";
 constexpr const char* kProfileLinkName = "profilelinkmame";
 constexpr std::string_view kNewProfilePrefix = "profile";
 constexpr std::string_view kCopySuffix = " copy";
+// A profile file is only ever under its own name while the list names it, so a list rebuilt from the
+// files never brings back a profile the user did not have: a new file waits under the pending name
+// until its entry is written, and a deleted one under the deleted name until its entry is gone.
+constexpr std::string_view kPendingSuffix = ".pending";
+constexpr std::string_view kDeletedSuffix = ".deleted";
 // Time-stamp names only collide with files left by an earlier run at the same millisecond; a few
 // retries step past them.
 constexpr int kUuidAttempts = 1000;
@@ -55,6 +61,18 @@ Json::Value NewListEntry(const std::string& name, const std::string& uuid)
     entry[kProfileIsLink] = 0;
     entry[kProfileLinkName] = "";
     return entry;
+}
+
+// A profile file set aside by an add or a delete (see kPendingSuffix).
+bool IsWaitingProfileFile(const std::string& fileName)
+{
+    for (const std::string_view suffix : {kPendingSuffix, kDeletedSuffix}) {
+        const std::string tail = std::string(files::kProfileExtension) + std::string(suffix);
+        if (fileName.size() > tail.size() && fileName.compare(fileName.size() - tail.size(), tail.size(), tail) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool IsUsableList(const Json::Value& list)
@@ -100,6 +118,18 @@ std::filesystem::path ProfileList::ProfilePath(const std::string& uuid) const
     return FileInFolder(deviceFolder_, uuid, files::kProfileExtension);
 }
 
+std::filesystem::path ProfileList::PendingPath(const std::string& uuid) const
+{
+    const auto path = ProfilePath(uuid);
+    return path.empty() ? path : std::filesystem::path(path.string() + std::string(kPendingSuffix));
+}
+
+std::filesystem::path ProfileList::DeletedPath(const std::string& uuid) const
+{
+    const auto path = ProfilePath(uuid);
+    return path.empty() ? path : std::filesystem::path(path.string() + std::string(kDeletedSuffix));
+}
+
 std::filesystem::path ProfileList::GetCurrentProfilePath() const
 {
     return selected_ < 0 ? std::filesystem::path() : ProfilePath(currentUuid_);
@@ -130,8 +160,12 @@ std::string ProfileList::NewUuid() const
 {
     std::string uuid = MakeTimestampName();
     std::error_code error;
-    for (int attempt = 0; attempt < kUuidAttempts && std::filesystem::exists(ProfilePath(uuid), error);
-         ++attempt) {
+    const auto taken = [&](const std::string& candidate) {
+        return std::filesystem::exists(ProfilePath(candidate), error) ||
+               std::filesystem::exists(PendingPath(candidate), error) ||
+               std::filesystem::exists(DeletedPath(candidate), error);
+    };
+    for (int attempt = 0; attempt < kUuidAttempts && taken(uuid); ++attempt) {
         uuid = MakeTimestampName();
     }
     return uuid;
@@ -147,35 +181,96 @@ bool ProfileList::NameTaken(std::string_view name, int except) const
     return false;
 }
 
-bool ProfileList::WriteProfileFile(Json::Value document, const std::string& name, const std::string& uuid)
+bool ProfileList::WriteNamedDocument(Json::Value document, const std::string& name, const std::string& uuid,
+                                     const std::filesystem::path& path) const
 {
     if (!document.isObject()) {
         document = Json::Value(Json::objectValue);
     }
     document[keys::kProfileName] = name;
     document[keys::kProfileUUID] = uuid;
-    const auto path = ProfilePath(uuid);
     return !path.empty() && writejsonFile(path, document);
 }
 
-// The new profile's file is written first, so that a list entry never points at a file that could
-// not be made; when the list cannot be written the new file goes again.
+bool ProfileList::WriteProfileFile(Json::Value document, const std::string& name, const std::string& uuid)
+{
+    return WriteNamedDocument(std::move(document), name, uuid, ProfilePath(uuid));
+}
+
+bool ProfileList::CommitNewProfile(const Json::Value& list, const Json::Value& previousList,
+                                   const std::string& name, const std::string& uuid, Json::Value document)
+{
+    const auto pending = PendingPath(uuid);
+    if (!WriteNamedDocument(std::move(document), name, uuid, pending)) {
+        return false;
+    }
+    std::error_code error;
+    if (!WriteList(list)) {
+        std::filesystem::remove(pending, error);
+        return false;
+    }
+    std::filesystem::rename(pending, ProfilePath(uuid), error);
+    if (error) {
+        // The entry would name a file that is not there: the list goes back to what it was.
+        std::filesystem::remove(pending, error);
+        WriteList(previousList);
+        return false;
+    }
+    return true;
+}
+
 bool ProfileList::AppendProfile(const std::string& name, Json::Value document)
 {
     const std::string uuid = NewUuid();
-    if (!WriteProfileFile(std::move(document), name, uuid)) {
-        return false;
-    }
-    Json::Value list = ReloadList();
+    const Json::Value previous = ReloadList();
+    Json::Value list = previous;
     JsonArrayMember(list, kProfileList).append(NewListEntry(name, uuid));
-    if (!WriteList(list)) {
-        std::error_code error;
-        std::filesystem::remove(ProfilePath(uuid), error);
+    if (!CommitNewProfile(list, previous, name, uuid, std::move(document))) {
         return false;
     }
     list_ = list;
     items_.push_back(name);
     return true;
+}
+
+void ProfileList::RepairProfileFiles(const Json::Value& list)
+{
+    std::error_code error;
+    for (const Json::Value& entry : JsonMember(list, kProfileList)) {
+        const std::string uuid = JsonText(JsonMember(entry, keys::kProfileUUID));
+        const auto path = ProfilePath(uuid);
+        if (path.empty()) {
+            continue;
+        }
+        if (!std::filesystem::exists(path, error)) {
+            // Listed, so an add had written its list entry and a delete had not: both stand.
+            for (const auto& waiting : {PendingPath(uuid), DeletedPath(uuid)}) {
+                std::error_code renameError;
+                if (std::filesystem::exists(waiting, error)) {
+                    std::filesystem::rename(waiting, path, renameError);
+                    break;
+                }
+            }
+        }
+        // A rename writes the list before the file; the list's name is the one the bar shows.
+        const std::string name = JsonText(JsonMember(entry, keys::kProfileName));
+        Json::Value document = readjsonFile(path);
+        if (document.isObject() && (JsonText(JsonMember(document, keys::kProfileName)) != name ||
+                                    JsonText(JsonMember(document, keys::kProfileUUID)) != uuid)) {
+            WriteNamedDocument(std::move(document), name, uuid, path);
+        }
+    }
+    // Whatever still waits belongs to no entry: an add that never reached the list, a finished delete.
+    std::vector<std::filesystem::path> leftOver;
+    for (std::filesystem::directory_iterator file(deviceFolder_, error), end; !error && file != end;
+         file.increment(error)) {
+        if (IsWaitingProfileFile(file->path().filename().string())) {
+            leftOver.push_back(file->path());
+        }
+    }
+    for (const auto& path : leftOver) {
+        std::filesystem::remove(path, error);
+    }
 }
 
 // A lost or damaged list would hide every profile the user made; the profile files name themselves, so
@@ -210,19 +305,21 @@ Json::Value ProfileList::RecoveredList() const
 
 void ProfileList::LoadProfileList()
 {
+    RemoveStaleTempFiles(deviceFolder_);
     Json::Value list = readjsonFile(ListPath());
     if (!IsUsableList(list) || list[kProfileList].empty()) {
         list = RecoveredList();
     }
     if (!IsUsableList(list) || list[kProfileList].empty()) {
-        const std::string uuid = MakeTimestampName();
+        const std::string uuid = NewUuid();
         const std::string name = std::string(kNewProfilePrefix) + "1";
+        const Json::Value previous = list;
         list = Json::Value(Json::objectValue);
         list[kProfileList].append(NewListEntry(name, uuid));
         list[kProfileSelect] = 0;
-        WriteList(list);
-        WriteProfileFile(readjsonFile(factoryPath_), name, uuid);
+        CommitNewProfile(list, previous, name, uuid, readjsonFile(factoryPath_));
     }
+    RepairProfileFiles(list);
     list_ = list;
     items_.clear();
     for (const Json::Value& entry : list[kProfileList]) {
@@ -282,19 +379,29 @@ bool ProfileList::DeleteProfile()
     list[kProfileList].removeIndex(static_cast<Json::ArrayIndex>(position), &removed);
     const int next = position > 0 ? position - 1 : 0;
     list[kProfileSelect] = next;
+    // A damaged list may name one file twice; the file stays while another entry still uses it.
+    bool fileStillUsed = false;
+    for (int i = 0; i + 1 < static_cast<int>(items_.size()); ++i) {
+        fileStillUsed = fileStillUsed || UuidAt(list, i) == uuid;
+    }
+    // The file leaves its name before the entry goes (see kDeletedSuffix).
+    std::error_code error;
+    const auto path = ProfilePath(uuid);
+    bool setAside = false;
+    if (!fileStillUsed && !path.empty() && std::filesystem::exists(path, error)) {
+        std::filesystem::rename(path, DeletedPath(uuid), error);
+        setAside = !error;
+    }
     if (!WriteList(list)) {
+        if (setAside) {
+            std::filesystem::rename(DeletedPath(uuid), path, error);
+        }
         return false;
     }
     list_ = list;
     items_.erase(items_.begin() + position);
-    // A damaged list may name one file twice; the file stays while another entry still uses it.
-    bool fileStillUsed = false;
-    for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
-        fileStillUsed = fileStillUsed || UuidAt(list, i) == uuid;
-    }
-    if (!fileStillUsed) {
-        std::error_code error;
-        std::filesystem::remove(ProfilePath(uuid), error);
+    if (setAside) {
+        std::filesystem::remove(DeletedPath(uuid), error);
     }
     selected_ = -1;
     SelectProfile(next, true);

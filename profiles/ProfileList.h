@@ -104,8 +104,21 @@ class ProfileList
     std::string UuidAt(const Json::Value& list, int position) const;
     std::string NewUuid() const;
     bool NameTaken(std::string_view name, int except = -1) const;
+    /// Where a profile file waits until its list entry is written, and where it waits to be removed
+    /// once its entry is gone: names a rebuilt list never takes for profiles.
+    std::filesystem::path PendingPath(const std::string& uuid) const;
+    std::filesystem::path DeletedPath(const std::string& uuid) const;
     bool WriteProfileFile(Json::Value document, const std::string& name, const std::string& uuid);
+    bool WriteNamedDocument(Json::Value document, const std::string& name, const std::string& uuid,
+                            const std::filesystem::path& path) const;
+    /// Writes the new profile's file as pending, then `list` (which already holds its entry), then
+    /// gives the file its name. False, with the list file and the folder as before, when a step fails.
+    bool CommitNewProfile(const Json::Value& list, const Json::Value& previousList, const std::string& name,
+                          const std::string& uuid, Json::Value document);
     bool AppendProfile(const std::string& name, Json::Value document);
+    /// What a run that ended in the middle of an operation left: finishes or undoes it so that the
+    /// files match `list`, and gives profile files the names their list entries show.
+    void RepairProfileFiles(const Json::Value& list);
     void ApplyTabVisibility();
 
     int kind_ = 0;

@@ -119,7 +119,7 @@ void CaptureThread::SendToUi(std::function<void(DiscoveryListener&)> call)
     // stopping us, and it cannot run the handler while it waits for us.
     std::unique_lock lock(state->mutex);
     while (!state->finished && !stop_.IsSet())
-        state->done.wait_for(lock, kPassInterval);
+        state->done.wait_for(lock, passInterval_);
 }
 
 void CaptureThread::Run()
@@ -152,7 +152,7 @@ void CaptureThread::Run()
             continue;
         }
         lookedAgain = false;
-        WaitForNextPass(eventDriven_ ? backupInterval_ : kPassInterval);
+        WaitForNextPass(eventDriven_ ? backupInterval_ : passInterval_);
     }
     if (DebugEnabled())
         DebugWrite("抓取设备线程设定退出");

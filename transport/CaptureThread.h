@@ -65,6 +65,8 @@ public:
     int EventCount() const { return events_; }
     /// Before Start: the backup pass of event mode (tests make it long to see events at work).
     void SetEventBackupInterval(std::chrono::milliseconds interval) { backupInterval_ = interval; }
+    /// Test seam: a shorter pause between passes, for soak runs of many plug cycles. Call before Start.
+    void SetPassIntervalForTesting(std::chrono::milliseconds interval) { passInterval_ = interval; }
 
 private:
     void Run();
@@ -97,6 +99,7 @@ private:
     std::shared_ptr<std::atomic<bool>> alive_;
     std::atomic<bool> finished_{false};
     std::atomic<int> scans_{0};
+    std::chrono::milliseconds passInterval_{kPassInterval};
 };
 
 } // namespace t47

@@ -3,7 +3,6 @@
 #include "transport/CommandChannel.h"
 
 #include <array>
-#include <charconv>
 
 namespace t47 {
 namespace {
@@ -12,22 +11,6 @@ void PutLe16(std::vector<uint8_t>& image, size_t at, size_t value)
 {
     image[at] = static_cast<uint8_t>(value & 0xFF);
     image[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
-
-/// "Delay" as stored: decimal text, possibly zero-padded ("0070"); empty or invalid reads as 0.
-uint16_t ParseDelay(const std::string& text)
-{
-    unsigned long value = 0;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    while (begin != end && (*begin == ' ' || *begin == '\t'))
-        ++begin;
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec == std::errc::result_out_of_range)
-        return 0xFFFF;
-    if (ec != std::errc() || ptr == begin)
-        return 0;
-    return static_cast<uint16_t>(std::min<unsigned long>(value, 0xFFFF));
 }
 
 /// A failed step of the transfer as a negative result (0, "no answer", becomes -1).
@@ -40,7 +23,7 @@ int AsFailure(int result)
 
 std::array<uint8_t, 4> EncodeMacroEvent(const MacroEvent& event)
 {
-    const uint16_t delay = ParseDelay(event.delay);
+    const auto delay = static_cast<uint16_t>(ParseMacroDelay(event.delay));
     uint8_t type = static_cast<uint8_t>(event.type & 0x7F);
     if (event.action == "down")
         type |= macroimage::kDownFlag;

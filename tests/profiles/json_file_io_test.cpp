@@ -124,6 +124,30 @@ TEST_F(HookReset, WriterKilledMidWriteLeavesOldFile)
     EXPECT_EQ(readjsonFile(path)["profilename"].asString(), "old");
 }
 
+// What a killed writer leaves (".<name>.tmp-XXXXXX") goes at the next start; other files stay,
+// and so does the temporary file of a write still running in this process.
+TEST_F(HookReset, StaleTemporaryFilesOfOurPatternAreRemoved)
+{
+    for (const char* name : {".ProfileList.ini.tmp-Ab3xY9", ".2024_01_01.Json.tmp-000000", ".a.tmp-zzzzzz"})
+        WriteText(folder / name, "{ \"half\": ");
+    const char* kept[] = {"notes.tmp-123456", ".x.tmp-12345", ".x.tmp-1234567", ".x.tmp-12 456", "..tmp-abcdef",
+                          "profile.Json"};
+    for (const char* name : kept)
+        WriteText(folder / name, "{}");
+    EXPECT_EQ(RemoveStaleTempFiles(folder.Path()), 3);
+    EXPECT_EQ(test::CountEntries(folder.Path()), static_cast<int>(std::size(kept)));
+
+    int removedMidWrite = -1;
+    SetAtomicWriteHookForTesting([&](const auto&, std::size_t written) {
+        if (written == 0)
+            removedMidWrite = RemoveStaleTempFiles(folder.Path());
+        return true;
+    });
+    EXPECT_TRUE(writejsonFile(folder / "busy.Json", Json::Value("x")));
+    EXPECT_EQ(removedMidWrite, 0) << "the running write keeps its temporary file";
+    EXPECT_EQ(readjsonFile(folder / "busy.Json").asString(), "x");
+}
+
 TEST(WriteJsonFile, FailsIntoMissingFolder)
 {
     TestFolder folder;

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace t47 {
 namespace {
 
@@ -351,6 +356,125 @@ TEST(SafeFileStem, OnlyNamesOfAFileOfTheirOwnInTheFolder)
         EXPECT_EQ(path.empty(), !safe);
         if (safe)
             EXPECT_EQ(path.parent_path(), folder);
+    }
+}
+
+// A kill between writing the list and writing the profile file leaves them with different names;
+// the list is what the bar shows, so the file takes the list's name (and UUID) at the next start.
+TEST_F(ProfileListTest, ProfileFileTakesTheNameItsListEntryShows)
+{
+    WriteText(deviceFolder / "ProfileList.ini", R"({ "profilelist": [
+        { "profilename": "Game", "profileUUID": "a" }, { "profilename": "Work", "profileUUID": "b" } ],
+        "profileselect": 0 })");
+    WriteText(deviceFolder / "a.Json", R"({ "profilename": "Old name", "profileUUID": "a", "Device": [ { "x": 1 } ] })");
+    WriteText(deviceFolder / "b.Json", R"({ "profilename": "Work", "profileUUID": "z", "Device": [] })");
+    Load();
+    EXPECT_EQ(readjsonFile(deviceFolder / "a.Json")["profilename"].asString(), "Game");
+    EXPECT_EQ(readjsonFile(deviceFolder / "a.Json")["Device"][0]["x"].asInt(), 1) << "the content stays";
+    EXPECT_EQ(readjsonFile(deviceFolder / "b.Json")["profileUUID"].asString(), "b");
+    EXPECT_EQ(Items(), Names({"Game", "Work"}));
+}
+
+// Profile files carry their own name only while the list names them: what a kill leaves half
+// done is finished (listed) or undone (not listed) at the next start, and never returns when the
+// list is lost and rebuilt from the files.
+TEST_F(ProfileListTest, HalfDoneAddsAndDeletesAreSettledAtLoad)
+{
+    const auto listWith = [](std::initializer_list<const char*> uuids) {
+        std::string entries;
+        for (const char* uuid : uuids)
+            entries += std::string(entries.empty() ? "" : ",") + R"({ "profilename": "n)" + uuid +
+                       R"(", "profileUUID": ")" + uuid + "\" }";
+        return R"({ "profileselect": 0, "profilelist": [ )" + entries + " ] }";
+    };
+    const auto profile = [](const char* uuid) {
+        return R"({ "profilename": "n)" + std::string(uuid) + R"(", "profileUUID": ")" + uuid + "\" }";
+    };
+    WriteText(deviceFolder / "ProfileList.ini", listWith({"a", "added", "deleting"}));
+    WriteText(deviceFolder / "a.Json", profile("a"));
+    WriteText(deviceFolder / "added.Json.pending", profile("added"));       // killed before the rename
+    WriteText(deviceFolder / "deleting.Json.deleted", profile("deleting")); // killed before the list write
+    WriteText(deviceFolder / "unlisted.Json.pending", profile("unlisted")); // killed before the list write
+    WriteText(deviceFolder / "gone.Json.deleted", profile("gone"));         // killed before the removal
+    WriteText(deviceFolder / ".ProfileList.ini.tmp-q1W2e3", "{ \"profilel");
+    Load();
+    EXPECT_EQ(Items(), Names({"na", "nadded", "ndeleting"}));
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(deviceFolder))
+        files.insert(entry.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"ProfileList.ini", "a.Json", "added.Json", "deleting.Json"}));
+}
+
+// The kill comes in the middle of an operation, just as the named file is about to be written.
+// The next start shows a consistent state, and a list lost and rebuilt from the files then holds
+// only profiles the list had.
+TEST_F(ProfileListTest, KillsInsideOperationsLeaveNothingARebuiltListWouldBringBack)
+{
+    enum class Op { Add, Copy, Delete, Rename };
+    const struct
+    {
+        Op op;
+        const char* killedWriting; ///< file name, or "" for a profile file
+        std::vector<std::string> shownAfter;
+    } cases[] = {
+        {Op::Add, "ProfileList.ini", {"profile1", "profile2"}},
+        {Op::Copy, "ProfileList.ini", {"profile1", "profile2"}},
+        {Op::Delete, "ProfileList.ini", {"profile1", "profile2"}},
+        {Op::Rename, "", {"profile1", "renamed"}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(deviceFolder);
+        std::filesystem::create_directories(deviceFolder);
+        ProfileList setup;
+        setup.SetFolders(deviceFolder, factoryPath);
+        setup.LoadProfileList();
+        ASSERT_TRUE(setup.AddProfile());
+        ASSERT_TRUE(setup.SelectProfile(1, false));
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ProfileList working;
+            working.SetFolders(deviceFolder, factoryPath);
+            working.LoadProfileList();
+            const std::string target = c.killedWriting;
+            SetAtomicWriteHookForTesting([target](const std::filesystem::path& path, std::size_t) {
+                if (target.empty() ? path.extension() == ".Json" : path.filename() == target)
+                    ::raise(SIGKILL);
+                return true;
+            });
+            switch (c.op) {
+            case Op::Add: working.AddProfile(); break;
+            case Op::Copy: working.CopyProfile(); break;
+            case Op::Delete: working.DeleteProfile(); break;
+            case Op::Rename: working.RenameProfile("renamed"); break;
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "case " << static_cast<int>(c.op) << ": the child was not killed";
+
+        const auto rebuild = root / "rebuild";
+        std::filesystem::remove_all(rebuild);
+        std::filesystem::copy(deviceFolder, rebuild);
+        std::filesystem::remove(rebuild / "ProfileList.ini");
+        ProfileList rebuilt;
+        rebuilt.SetFolders(rebuild, factoryPath);
+        rebuilt.LoadProfileList();
+        for (const std::string& name : rebuilt.State().items)
+            EXPECT_TRUE(name == "profile1" || name == "profile2") << "case " << static_cast<int>(c.op) << ": " << name;
+
+        ProfileList next;
+        next.SetFolders(deviceFolder, factoryPath);
+        next.LoadProfileList();
+        EXPECT_EQ(next.State().items, c.shownAfter) << "case " << static_cast<int>(c.op);
+        for (int i = 0; i < 2; ++i) {
+            const Json::Value entry = ListFile()["profilelist"][i];
+            const Json::Value file = readjsonFile(deviceFolder / (entry["profileUUID"].asString() + ".Json"));
+            EXPECT_EQ(file["profilename"], entry["profilename"]) << "case " << static_cast<int>(c.op);
+        }
+        EXPECT_EQ(test::CountEntries(deviceFolder), 3) << "case " << static_cast<int>(c.op);
     }
 }
 

@@ -26,7 +26,8 @@ TEST(MacroDelay, ReadAsADecimalNumber)
         int milliseconds;
     } cases[] = {
         {"0070", 70}, {"", 0},   {"15", 15},       {" 8", 8},        {"12ms", 12},
-        {"x", 0},     {"-5", 0}, {"65535", 65535}, {"70000", 65535}, {"99999999999999999999", 65535}};
+        {"x", 0},     {"-5", 0}, {"65535", 65535}, {"70000", 65535}, {"99999999999999999999", 65535},
+        {"\n70", 70}, {"\r\n\t70", 70}};
     for (const auto& c : cases) {
         EXPECT_EQ(ParseMacroDelay(c.text), c.milliseconds) << '"' << c.text << '"';
     }

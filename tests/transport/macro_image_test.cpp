@@ -36,6 +36,21 @@ TEST(MacroImage, TypeKeepsSevenBitsAndDelayClampsToSixteen)
     EXPECT_EQ(EncodeMacroEvent(Event("down", 5, 1, "abc")), (std::array<uint8_t, 4>{0, 0, 0x81, 5}));
 }
 
+// The device gets the delay the editor shows: white space before the digits (a line break
+// included) is skipped by both, since both read "Delay" with ParseMacroDelay.
+TEST(MacroImage, DelaySentIsTheDelayShown)
+{
+    const struct {
+        const char* text;
+        uint16_t milliseconds;
+    } cases[] = {{"\n70", 70}, {"\r\n 70", 70}, {"\t 8", 8}, {"\v\f12ms", 12}, {" ", 0}, {"\n", 0}};
+    for (const auto& c : cases) {
+        const auto bytes = EncodeMacroEvent(Event("up", 4, 10, c.text));
+        EXPECT_EQ(bytes[0] | (bytes[1] << 8), c.milliseconds) << '"' << c.text << '"';
+        EXPECT_EQ(ParseMacroDelay(c.text), c.milliseconds) << '"' << c.text << '"';
+    }
+}
+
 TEST(MacroImage, EventsOverCapacity)
 {
     EXPECT_EQ(MacroEventsOverCapacity(256, 256), 0);

@@ -1,0 +1,13 @@
+# Sourced by the test scripts: run-time options of the sanitizers named in $1 (as T47_SANITIZE).
+# Reports fail the test that caused them; the leak suppressions hold system libraries only.
+t47_sanitizer_env() {
+  local sanitize="$1" root
+  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  if [[ "$sanitize" == *address* ]]; then
+    export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+    export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  fi
+  if [[ "$sanitize" == *undefined* ]]; then
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+  fi
+}
