@@ -27,6 +27,7 @@
 namespace t47 {
 
 class AudioConfigLibrary;
+class CBrevantoHS6533Device;
 class LightRecorderHost;
 class CAboutWnd;
 class CDeviceOptionUI;
@@ -78,6 +79,8 @@ class CMainWnd : public ui::WindowImplBase,
     friend struct MainWndRoutes;
 
   public:
+    /// The messages of a macro write's result: -1 failed, n > 0 events too many, 0 silent.
+    void ReportMacroWrite(int result);
     static constexpr int kLightControlOn = 1;
     static constexpr int kLightControlOff = 0;
 
@@ -228,9 +231,17 @@ class CMainWnd : public ui::WindowImplBase,
     // the profile switch and messages (CMainWndProfiles.cpp)
     void OnProfileSwitchTimer();
     void WriteMacrosAndReport(CBrevantoUSBDevice& device);
+    /// Settings, key table and macros of the device, with the macro write's messages.
+    void WriteEverything(CBrevantoUSBDevice& device);
+    /// Asks the question with confirm and cancel; runs `confirmed` only after confirm.
+    void AskThen(const QString& key, std::function<void()> confirmed);
     void ShowMessage(const QString& key);
     void ShowNumberMessage(const QString& key, int number);
     CDeviceProfileUI* CurrentProfileBar() const;
+    CBrevantoHS6533Device* CurrentHeadset() const;
+    /// Hides the page's buttons to the system's keyboard or mouse settings when no desktop
+    /// settings program for them is installed.
+    void HideMissingInputSettings(QWidget* page) const;
 
     // messages (CMainWndMessages.cpp)
     void OnTrayNotify(qintptr mouseMessage);

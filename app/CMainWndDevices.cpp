@@ -55,6 +55,7 @@ CBrevantoUSBDevice* CMainWnd::CreateDevicePage(int tabRow)
     record.power = parts->power;
     record.profileBar = parts->profileBar;
     PlaceDevicePage(record);
+    HideMissingInputSettings(record.page);
     pages_.push_back(record);
     deviceLists_.Add(kDeviceTabTable[static_cast<size_t>(tabRow)].kindCode, record.device);
     // A device that joins later takes the window's present state.

@@ -455,6 +455,26 @@ void CMainWnd::HideUnavailableSystemSettingsLinks()
     }
 }
 
+void CMainWnd::HideMissingInputSettings(QWidget* page) const
+{
+    if (page == nullptr)
+        return;
+    const auto installed = [](std::span<const InputSettingsCommand> commands) {
+        for (const InputSettingsCommand& command : commands)
+            if (!QStandardPaths::findExecutable(QLatin1String(command.program)).isEmpty())
+                return true;
+        return false;
+    };
+    const bool keyboard = installed(kKeyboardSettingsCommands);
+    const bool mouse = installed(kMouseSettingsCommands);
+    for (int index : {kKeyboardSettingsPage, kMouseSettingsPage}) {
+        const QString name = QStringLiteral("windowdeviceset_%1").arg(index);
+        if (QWidget* button = ui::CPaintManagerUI::FindSubControlByName(page, name))
+            if (!(index == kKeyboardSettingsPage ? keyboard : mouse))
+                button->hide();
+    }
+}
+
 void CMainWnd::OnSystemInputSettings(int index, ui::TNotifyUI&)
 {
     if (index != kKeyboardSettingsPage && index != kMouseSettingsPage)

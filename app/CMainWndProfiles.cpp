@@ -132,7 +132,11 @@ void CMainWnd::OnProfileSwitchTimer()
 
 void CMainWnd::WriteMacrosAndReport(CBrevantoUSBDevice& device)
 {
-    const int result = device.SendMacros();
+    ReportMacroWrite(device.SendMacros());
+}
+
+void CMainWnd::ReportMacroWrite(int result)
+{
     if (result == kMacrosWritten)
         return;
     if (result == kMacrosFailed)

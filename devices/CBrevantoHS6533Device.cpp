@@ -120,12 +120,14 @@ void CBrevantoHS6533Device::RefreshPanel()
     if (MousePadPageView* page = PadPage())
         page->ShowLightSetting(GetLightSetting());
     if (HeadsetVoiceChangerView* voice = VoiceChanger()) {
+        voice->ShowAvailable(voiceChangerAvailable_);
         voice->ShowVoiceChangerEnabled(settings_.magicEnable != 0);
         voice->ShowVoiceChangerType(settings_.magicType);
     }
     HeadsetEqualiserView* equaliser = Equaliser();
     if (equaliser == nullptr)
         return;
+    equaliser->ShowEqualiserAvailable(equaliserAvailable_);
     equaliser->SetMicInOption(settings_.micInSelect != 0);
     equaliser->SetMicInLevel(settings_.micInValue);
     equaliser->SetMonitorOption(settings_.micMonitorSelect != 0);
@@ -202,6 +204,10 @@ void CBrevantoHS6533Device::InitAudio()
         return;
     InitAudioDefaults();
     ReadAudioState();
+    // A library that cannot answer these has no such processing (the system's mixer has levels
+    // and mutes only); the panels say so instead of offering controls that change nothing.
+    equaliserAvailable_ = audio_.GetInteger(kEnableEqGfx).has_value();
+    voiceChangerAvailable_ = audio_.GetInteger(kEnableMagicVoice).has_value();
 }
 
 std::vector<std::string> CBrevantoHS6533Device::TakeAudioMessages()

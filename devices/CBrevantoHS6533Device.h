@@ -71,6 +71,15 @@ class CBrevantoHS6533Device : public MousePadLightingDevice
     void SetEqBand(int band);
     /// Applies the custom equaliser selected in the panel.
     void ApplyCustomEq();
+    static constexpr int kMaxCustomEqs = 20;
+    enum class SaveEqResult { Refused = -1, NameTaken = 0, Saved = 1 };
+    /// The band sliders as a custom equaliser: under the name typed in the panel as a new one
+    /// (refused beyond 20; a name taken in any letter case gives NameTaken), or with no name over
+    /// the selected one. Nothing reaches the audio chip: the bands were applied as they moved.
+    SaveEqResult SaveCustomEq();
+    /// Deletes the selected custom equaliser; the ones after it move up with their own values.
+    /// The last one gone, preset 1 is in use again.
+    void DeleteCustomEq();
     void SetMicInVolume();
     void ToggleMicInMute();
     void SetMicMonitorVolume();
@@ -89,6 +98,9 @@ class CBrevantoHS6533Device : public MousePadLightingDevice
     bool MicMuted() const { return micMuted_ != 0; }
     bool MonitorMuted() const { return monitorMuted_ != 0; }
     const AudioLibraryBridge& Audio() const { return audio_; }
+    /// Whether the audio library can apply the equaliser and the voice changer.
+    bool EqualiserAvailable() const { return equaliserAvailable_; }
+    bool VoiceChangerAvailable() const { return voiceChangerAvailable_; }
 
     CHs6533Profiledata& Profile() override { return profile_; }
     const CHs6533Profiledata& Profile() const override { return profile_; }
@@ -113,6 +125,8 @@ class CBrevantoHS6533Device : public MousePadLightingDevice
     std::vector<std::string> customEqNames_;
     AudioLibraryBridge audio_;
     std::vector<std::string> audioMessages_;
+    bool equaliserAvailable_ = false;
+    bool voiceChangerAvailable_ = false;
 };
 
 } // namespace t47

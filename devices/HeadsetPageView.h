@@ -36,6 +36,10 @@ class HeadsetEqualiserView
     virtual void SelectCustom(int index) = 0;
     /// The selected custom equaliser, −1 when none.
     virtual int GetCustomSelection() const = 0;
+    /// "custom_eq_name_edit": the name for a new custom equaliser.
+    virtual std::string GetNameText() const { return {}; }
+    /// Whether the equaliser reaches the headset; when not, the panel says so.
+    virtual void ShowEqualiserAvailable(bool) {}
 };
 
 /// The voice changer panel.
@@ -49,6 +53,8 @@ class HeadsetVoiceChangerView
     virtual bool IsVoiceChangerChecked() const = 0;
     /// Selects option "magic_option_"`type` (1–4) alone; other types select none.
     virtual void ShowVoiceChangerType(int type) = 0;
+    /// Whether the voice changer reaches the headset; when not, the panel says so.
+    virtual void ShowAvailable(bool) {}
 };
 
 class HeadsetPageView : public MousePadPageView

@@ -59,10 +59,6 @@ void CDeviceProfileUI::SetFolders(const std::filesystem::path& deviceFolder,
 
 namespace {
 
-/// Profile commands whose work is not built yet: hidden, not shown dead. Clearing this list shows
-/// them again.
-constexpr const char* kCommandsNotBuilt[] = {"device_import_btn", "device_export_btn", "device_reset_btn",
-                                             "profile_menu_sep_2"};
 constexpr char kRenameButtonName[] = "device_profile_edit_save_btn";
 /// Room the combo's arrow and padding take from its text.
 constexpr int kComboChrome = 44;
@@ -74,9 +70,6 @@ void CDeviceProfileUI::PolishControls()
     if (polished_)
         return;
     polished_ = true;
-    for (const char* name : kCommandsNotBuilt)
-        if (QWidget* control = ui::CPaintManagerUI::FindSubControlByName(this, QLatin1String(name)))
-            control->hide();
     // A click on the selected function tab keeps it selected (a checkable button would drop its
     // mark); which tab is selected is the list's business (ShowTabs).
     for (size_t tab = 0; tab < ProfileList::kTabButtons.size(); ++tab) {

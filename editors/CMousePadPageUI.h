@@ -70,10 +70,9 @@ class CHeadsetPageUI : public PadPageWith<HeadsetPageView>
     QString GetClass() const override { return QLatin1String(kClassName); }
     int PageKind() const override { return 7; }
 
-    /// The equaliser and voice changer panels arrive with their own layouts; until then the page
-    /// has none, and the headset keeps its audio settings in the profile alone.
-    HeadsetEqualiserView* EqualiserPanel() override { return nullptr; }
-    HeadsetVoiceChangerView* VoiceChangerPanel() override { return nullptr; }
+    /// The panels built from their layouts; nullptr while the page has none.
+    HeadsetEqualiserView* EqualiserPanel() override;
+    HeadsetVoiceChangerView* VoiceChangerPanel() override;
 
   protected:
     QString PictureName() const override { return QLatin1String(kPictureName); }

@@ -3,6 +3,8 @@
 #include "editors/CDeviceOptionUI.h"
 #include "editors/CDeviceProfileUI.h"
 #include "editors/CKeySetControlUI.h"
+#include "editors/CMagicControlUI.h"
+#include "editors/CVoice6533ControlUI.h"
 #include "editors/CKeyboardPageUI.h"
 #include "editors/CLightControlUI.h"
 #include "editors/CMousePadPageUI.h"
@@ -28,9 +30,9 @@ template <class Control> ui::ControlCreator Creator()
     return [](QWidget* parent) -> QWidget* { return new Control(parent); };
 }
 
-const std::array<EditorControl, 9>& EditorControlTable()
+const std::array<EditorControl, 11>& EditorControlTable()
 {
-    static const std::array<EditorControl, 9> table = {{
+    static const std::array<EditorControl, 11> table = {{
         {"CDeviceOptionUI", CDeviceOptionUI::kClassName, Creator<CDeviceOptionUI>()},
         {"CMpDevicePowerUI", CMpDevicePowerUI::kClassName, Creator<CMpDevicePowerUI>()},
         {"CDeviceProfileUI", CDeviceProfileUI::kClassName, Creator<CDeviceProfileUI>()},
@@ -39,6 +41,8 @@ const std::array<EditorControl, 9>& EditorControlTable()
         {"CBrevantoMousePadDevice", CMousePadPageUI::kClassName, Creator<CMousePadPageUI>()},
         {"CBrevantoHS6533Device", CHeadsetPageUI::kClassName, Creator<CHeadsetPageUI>()},
         {"CKeySetControlUI", CKeySetControlUI::kClassName, Creator<CKeySetControlUI>()},
+        {"CVoice6533ControlUI", CVoice6533ControlUI::kClassName, Creator<CVoice6533ControlUI>()},
+        {"CMagicControlUI", CMagicControlUI::kClassName, Creator<CMagicControlUI>()},
         {"CLightControlUI", CLightControlUI::kClassName, Creator<CLightControlUI>()},
     }};
     return table;

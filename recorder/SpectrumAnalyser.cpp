@@ -58,9 +58,9 @@ SpectrumAnalyser::SpectrumAnalyser(unsigned sampleRate) : fft_(std::make_unique<
         window_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / (kWindowSamples - 1)));
     const double binHz = static_cast<double>(sampleRate_) / kWindowSamples;
     const double top = std::min(kHighestHz, sampleRate_ / 2.0);
-    for (size_t bin = 0; bin < kSpectrumBins; ++bin) {
-        const double low = kLowestHz * std::pow(top / kLowestHz, static_cast<double>(bin) / kSpectrumBins);
-        const double high = kLowestHz * std::pow(top / kLowestHz, static_cast<double>(bin + 1) / kSpectrumBins);
+    for (size_t bin = 0; bin < kUsedBins; ++bin) {
+        const double low = kLowestHz * std::pow(top / kLowestHz, static_cast<double>(bin) / kUsedBins);
+        const double high = kLowestHz * std::pow(top / kLowestHz, static_cast<double>(bin + 1) / kUsedBins);
         // Narrow low bins share the nearest FFT bin; wide high bins take the loudest of theirs.
         const size_t first = std::clamp<size_t>(static_cast<size_t>(std::lround(low / binHz)), 1, kFftBins - 1);
         const size_t last =
@@ -73,6 +73,8 @@ SpectrumAnalyser::~SpectrumAnalyser() = default;
 
 std::pair<double, double> SpectrumAnalyser::BinRange(size_t bin) const
 {
+    if (bin >= kUsedBins)
+        return {0, 0};
     const double binHz = static_cast<double>(sampleRate_) / kWindowSamples;
     return {fftBins_[bin].first * binHz - binHz / 2, fftBins_[bin].second * binHz + binHz / 2};
 }
@@ -90,7 +92,7 @@ Analysis SpectrumAnalyser::Analyse(std::span<const float> samples)
     // A Hann window halves a sine's amplitude: 2 / (N / 2) brings a full-scale sine to 1.
     const double norm = 4.0 / kWindowSamples;
     Analysis result;
-    for (size_t bin = 0; bin < kSpectrumBins; ++bin) {
+    for (size_t bin = 0; bin < kUsedBins; ++bin) {
         double loudest = 0;
         for (size_t k = fftBins_[bin].first; k <= fftBins_[bin].second; ++k)
             loudest = std::max(loudest, std::hypot(static_cast<double>(fft_->out[k][0]),
@@ -99,20 +101,19 @@ Analysis SpectrumAnalyser::Analyse(std::span<const float> samples)
     }
 
     // Colour of the sound: mean level of the lower, middle and upper third, on 0..255.
-    constexpr size_t third = kSpectrumBins / 3;
+    constexpr size_t third = kUsedBins / 3;
     for (size_t part = 0; part < 3; ++part) {
         const size_t first = part * third;
-        const size_t last = part == 2 ? kSpectrumBins : first + third;
+        const size_t last = part == 2 ? kUsedBins : first + third;
         uint64_t sum = 0;
         for (size_t bin = first; bin < last; ++bin)
             sum += result.spectrum[bin];
         result.values[part] = static_cast<uint32_t>(std::min<uint64_t>(255, sum * 255 / (last - first) / 2000));
     }
     result.values[kLoudness] = Level(std::sqrt(sumSquares / kWindowSamples) * std::numbers::sqrt2);
-    constexpr size_t kBands = 25;
     for (size_t band = 0; band < kBands; ++band) {
         uint32_t level = 0;
-        for (size_t bin = band * kSpectrumBins / kBands; bin < (band + 1) * kSpectrumBins / kBands; ++bin)
+        for (size_t bin = band * kUsedBins / kBands; bin < (band + 1) * kUsedBins / kBands; ++bin)
             level = std::max(level, result.spectrum[bin]);
         if (level > result.values[kPeakLevel]) {
             result.values[kPeakLevel] = level;

@@ -9,6 +9,7 @@
 #include "app/MessageBus.h"
 #include "editors/CDeviceOptionUI.h"
 #include "editors/EditorControls.h"
+#include "sim/SimAudioLibrary.h"
 #include "sim/SimDemoDevices.h"
 #include "sim/SimHidBackend.h"
 #include "ui/CMsgWnd.h"
@@ -35,7 +36,8 @@ class MainWindowTest : public AppTest
         ASSERT_TRUE(busFolder.isValid());
         socket = busFolder.filePath(QStringLiteral("bus"));
         ASSERT_TRUE(bus.Listen(socket));
-        window = std::make_unique<CMainWnd>(MainWndServices{backend, dispatcher, &bus});
+        BeforeWindow();
+        window = std::make_unique<CMainWnd>(MainWndServices{backend, dispatcher, &bus, audio.get()});
         ASSERT_TRUE(window->Create());
         QObject::connect(
             &bus, &MessageBusHost::MessageReceived, window.get(),
@@ -53,6 +55,9 @@ class MainWindowTest : public AppTest
             if (top->isVisible())
                 top->close();
     }
+
+    /// Runs before the window is made: a fixture plugs devices or makes `audio` here.
+    virtual void BeforeWindow() {}
 
     bool Pump(const std::function<bool()>& done, int timeoutMs = 20000)
     {
@@ -111,6 +116,7 @@ class MainWindowTest : public AppTest
     sim::SimHidBackend backend;
     sim::ManualDispatcher dispatcher;
     MessageBusHost bus;
+    std::unique_ptr<sim::SimAudioLibrary> audio; ///< the headset's audio library; none unless made
     std::unique_ptr<CMainWnd> window;
 };
 

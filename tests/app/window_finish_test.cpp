@@ -240,9 +240,8 @@ TEST_F(WindowFinish, ControlsWithoutAFunctionAreNotShown)
     ASSERT_NO_FATAL_FAILURE(Use(kKeyboardRow));
     for (const char* name : {"gamemodebtn", "cloudbtn", "smarteyesbtn"})
         EXPECT_FALSE(Find(name)->isVisibleTo(window.get())) << name;
-    for (const char* name : {"device_import_btn", "device_export_btn", "device_reset_btn"})
-        EXPECT_TRUE(OnPage(kKeyboardRow, QLatin1String(name))->isHidden()) << name;
-    for (const char* name : {"device_add_btn", "device_copy_btn", "device_sub_btn", "device_profile_edit_save_btn"})
+    for (const char* name : {"device_add_btn", "device_copy_btn", "device_sub_btn", "device_profile_edit_save_btn",
+                             "device_import_btn", "device_export_btn", "device_reset_btn"})
         EXPECT_FALSE(OnPage(kKeyboardRow, QLatin1String(name))->isHidden()) << name << " works and is offered";
 
     window->OpenSettings(true);

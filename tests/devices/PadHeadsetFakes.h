@@ -36,8 +36,10 @@ class RecordingEqualiser : public HeadsetEqualiserView
     int monitorLevel = 0;
     std::vector<std::string> customNames;
     int customSelection = -1;
+    std::string nameText;
 
     void SetDeviceKind(int value) override { kind = value; }
+    std::string GetNameText() const override { return nameText; }
     void ShowEqType(int type) override
     {
         eqType = type;

@@ -290,3 +290,100 @@ TEST_F(HeadsetAudio, TheVoiceChangerIsStoredWhateverTheChipSays)
 
 } // namespace
 } // namespace t47::test
+
+namespace t47::test {
+namespace {
+
+class HeadsetCustomEq : public HeadsetAudio
+{
+  protected:
+    /// Saves the sliders set to `first`, first + 1, … under `name`.
+    CBrevantoHS6533Device::SaveEqResult SaveAs(const std::string& name, int first)
+    {
+        for (int band = 0; band < 10; ++band)
+            Equaliser().bands[static_cast<size_t>(band)] = first + band;
+        Equaliser().nameText = name;
+        return device_->SaveCustomEq();
+    }
+};
+
+TEST_F(HeadsetCustomEq, NamesAreUniqueWithoutRegardToCaseAndTwentyAtMost)
+{
+    Connect();
+    Equaliser().customSelection = -1;
+    EXPECT_EQ(SaveAs("", 0), CBrevantoHS6533Device::SaveEqResult::Refused) << "no name, no selection";
+    EXPECT_EQ(SaveAs("Bass", 0), CBrevantoHS6533Device::SaveEqResult::Saved);
+    EXPECT_EQ(SaveAs("BASS", 5), CBrevantoHS6533Device::SaveEqResult::NameTaken);
+    EXPECT_EQ(device_->CustomEqNames().size(), 1u);
+    for (int n = 2; n <= 20; ++n)
+        ASSERT_EQ(SaveAs("eq" + std::to_string(n), n), CBrevantoHS6533Device::SaveEqResult::Saved) << n;
+    EXPECT_EQ(SaveAs("one too many", 0), CBrevantoHS6533Device::SaveEqResult::Refused);
+    EXPECT_EQ(device_->CustomEqNames().size(), 20u);
+    EXPECT_EQ(Stored()["CustomEQNameInfo"].size(), 20u);
+
+    // No name: the selected one takes the sliders.
+    Equaliser().customSelection = 0;
+    EXPECT_EQ(SaveAs("", 40), CBrevantoHS6533Device::SaveEqResult::Saved);
+    EXPECT_EQ(StoredBands("CustomEQHzValueInfo", 0).front(), 40);
+}
+
+TEST_F(HeadsetCustomEq, DeletingOneKeepsEveryOtherNameWithItsOwnValues)
+{
+    Connect();
+    ASSERT_EQ(SaveAs("a", 1), CBrevantoHS6533Device::SaveEqResult::Saved);
+    ASSERT_EQ(SaveAs("b", 2), CBrevantoHS6533Device::SaveEqResult::Saved);
+    ASSERT_EQ(SaveAs("c", 3), CBrevantoHS6533Device::SaveEqResult::Saved);
+    const size_t setsBefore = library_->Sets("EQ_Slider1").size();
+
+    Equaliser().customSelection = 0;
+    device_->DeleteCustomEq();
+    EXPECT_EQ(device_->CustomEqNames(), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(Equaliser().customNames, (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(StoredBands("CustomEQHzValueInfo", 0).front(), 2) << "b keeps b's values";
+    EXPECT_EQ(StoredBands("CustomEQHzValueInfo", 1).front(), 3) << "c keeps c's values";
+    EXPECT_EQ(Equaliser().bands[0], 2);
+    EXPECT_EQ(library_->Sets("EQ_Slider1").size(), setsBefore) << "deleting sends nothing";
+
+    Equaliser().customSelection = 1;
+    device_->SelectEqType(13);
+    EXPECT_EQ(library_->Value("EQ_Slider1"), 3);
+}
+
+TEST_F(HeadsetCustomEq, DeletingTheLastReturnsToPresetOne)
+{
+    Connect();
+    ASSERT_EQ(SaveAs("only", 3), CBrevantoHS6533Device::SaveEqResult::Saved);
+    device_->SelectEqType(13);
+    Equaliser().customSelection = 0;
+    device_->DeleteCustomEq();
+    EXPECT_TRUE(device_->CustomEqNames().empty());
+    EXPECT_EQ(Equaliser().eqType, 1);
+    EXPECT_EQ(Equaliser().customArea, false);
+    EXPECT_EQ(Equaliser().bands[0], device_->Profile().ReadEqValues(1).front());
+    EXPECT_EQ(Stored()["SystemSetStages"]["EqType"].asInt(), 1);
+}
+
+} // namespace
+} // namespace t47::test
+
+namespace t47::test {
+namespace {
+
+TEST_F(HeadsetAudio, WhatTheLibraryCannotAnswerIsReportedUnavailable)
+{
+    library_->RemoveProperty("Enable_EQ_GFX");
+    library_->RemoveProperty("Enable_MAGICVOICE");
+    Connect();
+    EXPECT_FALSE(device_->EqualiserAvailable());
+    EXPECT_FALSE(device_->VoiceChangerAvailable());
+}
+
+TEST_F(HeadsetAudio, TheEmulatedLibraryCanDoEverything)
+{
+    Connect();
+    EXPECT_TRUE(device_->EqualiserAvailable());
+    EXPECT_TRUE(device_->VoiceChangerAvailable());
+}
+
+} // namespace
+} // namespace t47::test

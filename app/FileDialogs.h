@@ -1,0 +1,26 @@
+#pragma once
+// The open and save dialogs of the main window's file commands. They are the desktop's own
+// dialogs where the platform theme offers them (a portal or the desktop's Qt theme); tests put a
+// chooser of their own in place so that no dialog opens.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace t47 {
+
+struct FileDialogRequest
+{
+    bool save = false;    ///< save dialog; otherwise an open dialog for an existing file
+    QString filter;       ///< "Profile Files(*.json)" and the like
+};
+
+/// Returns the chosen path, or an empty string when the dialog was cancelled.
+QString ChooseFile(QWidget* owner, const FileDialogRequest& request);
+
+/// Replaces the dialogs (tests); an empty function restores them.
+void SetFileChooser(std::function<QString(const FileDialogRequest&)> chooser);
+
+} // namespace t47

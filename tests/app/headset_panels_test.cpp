@@ -1,0 +1,155 @@
+// The headset's sound and voice changer panels in the running window on the emulated headset and
+// its emulated audio library: the user's changes reach the library, the window's own do not.
+
+#include "MainWindowFixture.h"
+
+#include "devices/CBrevantoHS6533Device.h"
+#include "devices/DeviceTabTimers.h"
+#include "editors/CMagicControlUI.h"
+#include "editors/CVoice6533ControlUI.h"
+#include "ui/LanguageText.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QSlider>
+#include <QStackedWidget>
+
+namespace t47::test {
+namespace {
+
+constexpr int kHeadsetRow = 3;
+
+class HeadsetPanelsTest : public MainWindowTest
+{
+  protected:
+    void BeforeWindow() override
+    {
+        headset = sim::PlugHeadset(backend);
+        audio = std::make_unique<sim::SimAudioLibrary>(headset);
+    }
+
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(Pump([this] { return TabShown(kHeadsetRow); }));
+        device = dynamic_cast<CBrevantoHS6533Device*>(Record(kHeadsetRow)->device);
+        ASSERT_NE(device, nullptr);
+        ASSERT_EQ(window->GetCurrentDevice(), device);
+        QWidget* page = Record(kHeadsetRow)->page;
+        voice = page->findChild<CVoice6533ControlUI*>();
+        magic = page->findChild<CMagicControlUI*>();
+        ASSERT_NE(voice, nullptr) << "the sound panel is built from its layout";
+        ASSERT_NE(magic, nullptr) << "the voice changer panel is built from its layout";
+        // First contact (which fills the panels) follows the tab's attach timer.
+        dispatcher.Advance(DeviceTabTimers::kAttachPeriodMs);
+        ASSERT_TRUE(Pump([this] { return In<QWidget>(voice, "voice_audio_notice")->isHidden(); }, 5000));
+    }
+
+    template <class T> T* In(QWidget* panel, const char* name)
+    {
+        return qobject_cast<T*>(ui::CPaintManagerUI::FindSubControlByName(panel, QLatin1String(name)));
+    }
+
+    size_t SetCount() const { return audio->Calls().size(); }
+
+    void Grab(const char* tab, const QString& name)
+    {
+        auto* button = qobject_cast<QAbstractButton*>(
+            ui::CPaintManagerUI::FindSubControlByName(Record(kHeadsetRow)->page, QLatin1String(tab)));
+        ASSERT_NE(button, nullptr) << tab;
+        button->click();
+        window->resize(1170, 720);
+        QApplication::processEvents();
+        const QDir out(QStringLiteral(T47_BIN_DIR "/page-grabs"));
+        QDir().mkpath(out.path());
+        EXPECT_TRUE(window->grab().save(out.filePath(name)));
+    }
+
+    std::shared_ptr<sim::SimHeadset> headset;
+    CBrevantoHS6533Device* device = nullptr;
+    CVoice6533ControlUI* voice = nullptr;
+    CMagicControlUI* magic = nullptr;
+};
+
+TEST_F(HeadsetPanelsTest, AnEqualiserPresetChosenInThePanelReachesTheAudioLibrary)
+{
+    QAbstractButton* flat = In<QAbstractButton>(voice, "6533_eq_option_5");
+    QAbstractButton* first = In<QAbstractButton>(voice, "6533_eq_option_1");
+    ASSERT_NE(flat, nullptr);
+    ASSERT_NE(first, nullptr);
+    first->click();
+    EXPECT_EQ(audio->Value("EQ_Slider1"), 7);
+    EXPECT_EQ(audio->Value("EQ_Slider10"), 5);
+    flat->click();
+    EXPECT_EQ(audio->Value("EQ_Slider1"), 0);
+    EXPECT_EQ(device->HeadsetSettings().eqType, 5);
+    EXPECT_TRUE(flat->isChecked());
+    EXPECT_FALSE(first->isChecked());
+    EXPECT_EQ(In<QSlider>(voice, "6533_eq_hz_slider_0")->value(), 0);
+    EXPECT_TRUE(In<QWidget>(voice, "voice_audio_notice")->isHidden()) << "the emulated library has an equaliser";
+    Grab("6533_voice_Op_tab", QStringLiteral("headset_sound_panel.png"));
+
+    // Clicking the chosen preset again keeps it chosen and sends nothing.
+    const size_t before = SetCount();
+    flat->click();
+    EXPECT_TRUE(flat->isChecked());
+    EXPECT_EQ(SetCount(), before);
+}
+
+TEST_F(HeadsetPanelsTest, TheWindowsOwnUpdatesRaiseNoEvents)
+{
+    const size_t before = SetCount();
+    const HeadsetSystemSettings settings = device->HeadsetSettings();
+    for (int round = 0; round < 2; ++round)
+        device->RefreshPanel();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SetCount(), before);
+    EXPECT_EQ(device->HeadsetSettings(), settings);
+}
+
+TEST_F(HeadsetPanelsTest, MicrophoneAndVoiceChangerReachTheHeadset)
+{
+    QAbstractButton* mic = In<QAbstractButton>(voice, "6533_MicIn_option");
+    ASSERT_NE(mic, nullptr);
+    const bool wasMuted = device->MicMuted();
+    mic->click();
+    EXPECT_NE(device->MicMuted(), wasMuted);
+
+    QAbstractButton* enable = In<QAbstractButton>(magic, "magic_enable_option");
+    QAbstractButton* effect = In<QAbstractButton>(magic, "magic_option_3");
+    ASSERT_NE(enable, nullptr);
+    ASSERT_NE(effect, nullptr);
+    if (!enable->isChecked())
+        enable->click();
+    EXPECT_EQ(device->HeadsetSettings().magicEnable, 1);
+    effect->click();
+    EXPECT_EQ(device->HeadsetSettings().magicType, 3);
+    EXPECT_EQ(audio->Value("MagicVoice_Selection"), 2);
+    EXPECT_TRUE(In<QWidget>(magic, "magic_audio_notice")->isHidden());
+    Grab("magic_Op_tab", QStringLiteral("headset_voice_changer_panel.png"));
+}
+
+TEST_F(HeadsetPanelsTest, SavingATakenNameShowsTheMessageAndAddsNothing)
+{
+    auto* name = In<QLineEdit>(voice, "custom_eq_name_edit");
+    auto* save = In<QAbstractButton>(voice, "hs_EQ_btn_save");
+    auto* names = In<QComboBox>(voice, "custom_eq_name_combo");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(save, nullptr);
+    ASSERT_NE(names, nullptr);
+    In<QAbstractButton>(voice, "6533_eq_option_13")->click();
+    name->setText(QStringLiteral("Mine"));
+    save->click();
+    ASSERT_EQ(names->count(), 1);
+    name->setText(QStringLiteral("MINE"));
+    save->click();
+    ASSERT_TRUE(Pump([] { return OpenMessageBox() != nullptr; }, 5000));
+    EXPECT_EQ(ui::GetControlTextKey(OpenMessageBox()->FindControl(QStringLiteral("MessageText"))),
+              QStringLiteral("message_text_5"));
+    EXPECT_EQ(names->count(), 1);
+}
+
+} // namespace
+} // namespace t47::test
