@@ -9,6 +9,7 @@
 #include "devices/KeyboardOptions.h"
 #include "editors/CDevicePageUI.h"
 #include "editors/CLightControlUI.h"
+#include "lighting/SyncLighting.h"
 #include "profiles/TextHelpers.h"
 #include "ui/CDeviceKeyButtonUI.h"
 #include "ui/CSelectPanelUI.h"
@@ -107,6 +108,9 @@ void CMainWnd::UpdateSameModeCapability()
     for (const DevicePageRecord& record : pages_)
         if (CLightControlUI* panel = LightPanelOf(record.device); panel != nullptr && panel->SameModeCapable() != (linked > 1))
             panel->SetSameModeCapable(linked > 1);
+    // One device left has nothing to be in step with: its preview is its own again.
+    if (linked <= 1)
+        ReleaseSyncHold(deviceLists_);
 }
 
 bool CMainWnd::PickKeyForLighting(int key)

@@ -180,12 +180,14 @@ TEST_F(LightPanelWindowTest, SameModeGivesEveryConnectedDeviceTheEffect)
     EXPECT_EQ(SettingsByte(*demo.keyboard, kModeCodeByte), 6);
     EXPECT_EQ(SettingsByte(*demo.mouse, kModeCodeByte), 2);
     EXPECT_EQ(SettingsByte(*demo.pad, kModeCodeByte), 2);
+    EXPECT_TRUE(keyboardRecord->device->Channel().PreviewHold()) << "synchronised lighting holds the preview";
 
-    // With the others gone the button is no longer offered.
+    // With the others gone the button is no longer offered, and the keyboard's preview is its own again.
     demo.mouse->UnplugAll();
     demo.pad->UnplugAll();
     demo.headset->UnplugAll();
     ASSERT_TRUE(Run([&] { return !same->isVisibleTo(panel); }));
+    EXPECT_FALSE(keyboardRecord->device->Channel().PreviewHold());
 }
 
 TEST_F(LightPanelWindowTest, EveryKindShowsItsLightingPanelInTheDarkSkin)

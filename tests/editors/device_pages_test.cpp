@@ -287,8 +287,8 @@ TEST_F(DevicePagesTest, PanelHostsGiveWayToTheirLayoutsWhereTheyStand)
     host->setObjectName(QStringLiteral("DeviceProfileItem"));
     pages->addWidget(host);
     pages->setCurrentIndex(1);
-    auto* placeholder = CreatePanelHost(QStringLiteral("MagicSetControlUI"), pages);
-    placeholder->setObjectName(QStringLiteral("MagicControlItem"));
+    auto* placeholder = CreatePanelHost(QStringLiteral("ShootKeySetControlUI"), pages);
+    placeholder->setObjectName(QStringLiteral("ShootControlItem"));
     pages->addWidget(placeholder);
     EXPECT_EQ(CreatePanelHost(QStringLiteral("NoSuchPanel"), pages), nullptr);
 
