@@ -121,7 +121,7 @@ TEST_F(LightRecorder, AKilledRecorderComesBackAndIsHandedTheWindowAgain)
     ASSERT_TRUE(PumpUntil([this] { return OnBus(); }, 10000));
     host_->StartWatchdog(1234, [] { ADD_FAILURE() << "the recorder could not be started again"; });
     ASSERT_TRUE(PumpUntil([this] { return host_->WindowHanded(); }, 5000)) << "the watchdog hands it over";
-    ASSERT_EQ(Commands(), QStringLiteral("031"));
+    ASSERT_TRUE(PumpUntil([this] { return Commands() == QStringLiteral("031"); }, 5000)) << Commands().toStdString();
 
     const qint64 pid = RecorderPid();
     ASSERT_GT(pid, 0);
