@@ -4,7 +4,7 @@
 # and appstreamcli on the result. Usage: scripts/package.sh [build-dir]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build}"
+build="$(cd "${1:-$root/build}" && pwd)"
 cmake --build "$build" -j "$(nproc)" --target t47 t47-send t47-recorder t47_packaging_files
 out="$build/package"
 rm -rf "$out" && mkdir -p "$out"
