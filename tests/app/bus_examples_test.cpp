@@ -3,6 +3,8 @@
 
 #include "app/MessageBus.h"
 
+#include "CoreAppEnvironment.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -13,23 +15,6 @@
 
 namespace t47 {
 namespace {
-
-class QtEnvironment : public ::testing::Environment
-{
-  public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "bus_examples_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QCoreApplication(argc, argv);
-    }
-    void TearDown() override { delete app_; }
-
-  private:
-    QCoreApplication* app_ = nullptr;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 /// The fenced blocks of `language` in a Markdown file, in order.
 QStringList CodeBlocks(const QString& path, const QString& language)

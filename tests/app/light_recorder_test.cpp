@@ -7,6 +7,8 @@
 #include "recorder/RecorderProtocol.h"
 #include "ui/QtDispatcher.h"
 
+#include "CoreAppEnvironment.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -22,23 +24,6 @@
 
 namespace t47 {
 namespace {
-
-class QtEnvironment : public ::testing::Environment
-{
-  public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "light_recorder_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QCoreApplication(argc, argv);
-    }
-    void TearDown() override { delete app_; }
-
-  private:
-    QCoreApplication* app_ = nullptr;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
 {
