@@ -100,7 +100,7 @@ CMainWnd::CMainWnd(const MainWndServices& services)
       recorder_(std::make_unique<LightRecorderHost>(bus_, dispatcher_, services.recorderProgram,
                                                     services.recorderArguments)),
       game_(dispatcher_, [this] { return GetCurrentDevice(); }),
-      language_(LanguageSettings::FromDefaultData())
+      language_(LanguageSettings::FromDefaultData()), focusWatcher_(services.focus)
 {
     setWindowTitle(Title());
     setWindowIcon(QIcon(ui::ResolveSkinFile(QLatin1String(kIconFile))));
@@ -189,6 +189,7 @@ void CMainWnd::OnWindowInit()
         if (CBrevantoUSBDevice* device = CreateDevicePage(tabRow))
             connector_.AddDevice(*device);
     HideUnavailableSystemSettingsLinks();
+    StartFollowingFocus();
     if (QScreen* shown = screen())
         screenSize_ = shown->geometry().size();
     hide();

@@ -27,6 +27,7 @@
 namespace t47 {
 
 class AudioConfigLibrary;
+class FrontApplicationWatch;
 class CBrevantoHS6533Device;
 class LightRecorderHost;
 class CAboutWnd;
@@ -41,6 +42,10 @@ class Dispatcher;
 class HidBackend;
 class MessageBusHost;
 struct BusMessage;
+
+namespace focus {
+class FocusWatcher;
+} // namespace focus
 
 namespace ui {
 class CMenuWnd;
@@ -57,6 +62,7 @@ struct MainWndServices
     QString recorderProgram{};                  ///< the light recorder; empty: none is started
     QStringList recorderArguments{};
     std::vector<HotplugSource*> hotplug = {};   ///< wake discovery at once when devices come or go
+    focus::FocusWatcher* focus = nullptr;       ///< the application in front; nullptr: profiles do not follow it
 };
 
 /// One device kind's page, tab and power widget as the window placed them.
@@ -243,6 +249,24 @@ class CMainWnd : public ui::WindowImplBase,
     /// settings program for them is installed.
     void HideMissingInputSettings(QWidget* page) const;
 
+    /// Loads profile `uuid` into the device and writes it: settings, macros (with the macro
+    /// write's messages), then the key table. The profile switch and the automatic one share it.
+    void SwitchDeviceToProfile(CBrevantoUSBDevice& device, const std::string& uuid);
+
+    // profiles that follow the application in front (CMainWndAutoSwitch.cpp)
+    void StartFollowingFocus();
+    void OnFrontApplicationChanged();
+    /// Puts the device on the profile linked to the application in front, or back on the
+    /// profile the user chose; nothing happens (and nothing is written) when it runs it already.
+    void FollowFrontApplication(const DevicePageRecord& record);
+    /// The bar shows its profiles' applications and whether links can be made here.
+    void ShowProfileLinks(const DevicePageRecord& record);
+    /// A device made its first contact: it may belong on the profile of the application in front.
+    void OnFirstContact(int tableRow);
+    void OnProfileLink(ui::TNotifyUI& msg);
+    void OnProfileUnlink(ui::TNotifyUI& msg);
+    QString FocusNoteKey() const;
+
     // messages (CMainWndMessages.cpp)
     void OnTrayNotify(qintptr mouseMessage);
     void OnWirelessState(int tableRow, bool linked);
@@ -357,6 +381,8 @@ class CMainWnd : public ui::WindowImplBase,
     QPointer<CSetWnd> settingsWnd_;
     QPointer<CAboutWnd> aboutWnd_;
     QPointer<InputCaptureHost> inputHook_; ///< created at the first capture
+    focus::FocusWatcher* focusWatcher_ = nullptr;
+    QPointer<FrontApplicationWatch> frontWatch_; ///< created at window-init when there is a watcher
     QWidget* noDeviceIndicator_ = nullptr;
     QList<QPointer<QWidget>> systemButtons_;
 

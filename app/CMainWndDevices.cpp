@@ -61,6 +61,8 @@ CBrevantoUSBDevice* CMainWnd::CreateDevicePage(int tabRow)
     // A device that joins later takes the window's present state.
     record.device->SetHostLighting(awake_ && lightControl_ == kLightControlOn);
     record.device->SetWindowActive(hover_);
+    // ... and shows its links (it follows the application in front after its first contact).
+    ShowProfileLinks(record);
     return record.device;
 }
 

@@ -81,6 +81,9 @@ qintptr CMainWnd::HandleCustomMessage(ui::WindowMessage& msg, bool& handled)
     case UM_WIRELESS_STATE:
         OnWirelessState(static_cast<int>(msg.wParam), msg.lParam != 0);
         break;
+    case UM_FIRST_CONTACT:
+        OnFirstContact(static_cast<int>(msg.wParam));
+        break;
     default:
         return WindowImplBase::HandleCustomMessage(msg, handled);
     }

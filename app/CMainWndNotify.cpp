@@ -82,6 +82,8 @@ struct MainWndRoutes
         {QLatin1String("device_export_btn"), &CMainWnd::OnProfileExport},
         {QLatin1String("device_reset_btn"), &CMainWnd::OnProfileReset},
         {QLatin1String("device_profile_edit_save_btn"), &CMainWnd::OnProfileRename},
+        {QLatin1String("device_link_btn"), &CMainWnd::OnProfileLink},
+        {QLatin1String("device_unlink_btn"), &CMainWnd::OnProfileUnlink},
         {QLatin1String("key_butt_keysave"), &CMainWnd::OnKeyPanelCommand},
         {QLatin1String("key_butt_keydefalut"), &CMainWnd::OnKeyPanelCommand},
         {QLatin1String("key_butt_keycancel"), &CMainWnd::OnKeyPanelCommand},

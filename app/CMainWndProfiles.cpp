@@ -117,17 +117,22 @@ void CMainWnd::OnProfileSwitchTimer()
     const int index = bar->GetSelectedIndex();
     if (index < 0 || !bar->SelectProfile(index, false))
         return;
-    device->SetProfileName(bar->GetCurrentProfileUUID());
-    device->ReloadProfile();
+    SwitchDeviceToProfile(*device, bar->GetCurrentProfileUUID());
+}
+
+void CMainWnd::SwitchDeviceToProfile(CBrevantoUSBDevice& device, const std::string& uuid)
+{
+    device.SetProfileName(uuid);
+    device.ReloadProfile();
     // Keys of the new profile that play a macro deleted since get their default back before
     // anything is shown or sent.
-    device->PruneMacroAssignments();
-    device->RefreshPanel();
-    device->SendSettings();
+    device.PruneMacroAssignments();
+    device.RefreshPanel();
+    device.SendSettings();
     // The macro image goes first: the key table refers to its positions, so the other order
     // leaves keys playing the old profile's macros until the image follows.
-    WriteMacrosAndReport(*device);
-    device->SendKeyTable();
+    WriteMacrosAndReport(device);
+    device.SendKeyTable();
 }
 
 void CMainWnd::WriteMacrosAndReport(CBrevantoUSBDevice& device)

@@ -22,6 +22,8 @@ inline constexpr unsigned UM_OPEN_SETTINGS = 3093;
 inline constexpr unsigned UM_UPDATE_SEEN = 3094;
 /// wParam: the device's table row; lParam 1 its 2.4 GHz link is back, 0 it is gone.
 inline constexpr unsigned UM_WIRELESS_STATE = message::kWirelessState;
+/// wParam: the device's table row; its first contact is made and its profile loaded.
+inline constexpr unsigned UM_FIRST_CONTACT = message::kFirstContact;
 
 // --- timers of the main window (each one-shot: the handler stops it first) ------------------------
 inline constexpr int kTimerFitWindow = 1011;

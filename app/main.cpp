@@ -10,6 +10,7 @@
 #include "app/ProgramOptions.h"
 #include "app/SingleInstance.h"
 #include "editors/EditorControls.h"
+#include "focus/FocusSession.h"
 #include "sim/SimAudioLibrary.h"
 #include "audio/LinuxAudioLibrary.h"
 #include "profiles/DeviceKinds.h"
@@ -111,8 +112,12 @@ int RunWindow(QApplication& app, Backends& backends, bool hidden)
     // The light recorder is built beside the program; without it there is no audio lighting.
     const QString recorder =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("t47-recorder"));
+    // Profiles follow the application in front where the desktop tells which one it is.
+    const std::unique_ptr<t47::focus::FocusWatcher> focus =
+        t47::focus::OpenFocusWatcher(t47::focus::SessionEnvironment::FromProcess());
     t47::CMainWnd window({backends.backend, dispatcher, &bus, backends.audio.get(),
-                          QFileInfo(recorder).isExecutable() ? recorder : QString(), {}, backends.hotplug});
+                          QFileInfo(recorder).isExecutable() ? recorder : QString(), {}, backends.hotplug,
+                          focus.get()});
     if (!window.Create()) {
         std::fprintf(stderr, "t47: the main window's layout is missing\n");
         return 0;

@@ -53,6 +53,7 @@ void DeviceTabTimers::StopAll()
 
 void DeviceTabTimers::StartAttachTimer()
 {
+    contactMade_ = false;
     Start(kAttach, kAttachPeriodMs);
 }
 
@@ -123,6 +124,10 @@ void DeviceTabTimers::OnAttach()
     }
     device_.Attach();
     attached_ = true;
+    contactMade_ = true;
+    // The owner may put the device on another profile now (the application in front has one).
+    if (DeviceOwner* owner = device_.Owner())
+        owner->SendOwnerMessage(message::kFirstContact, device_.TableRow(), 0);
     StartPaintingIfShown(kFirstPaintMs);
     if (device_.Wireless() && channel.IsConnected())
         Start(kPower, kFirstPowerMs);

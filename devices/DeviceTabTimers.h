@@ -69,6 +69,9 @@ public:
     void OnPictureVisibilityChanged();
 
     CBrevantoUSBDevice& Device() { return device_; }
+    /// The first contact since the device (re)arrived is made: its profile is loaded and its own
+    /// state read. Until then a profile written to it would be overwritten by that read.
+    bool ContactMade() const { return contactMade_; }
 
 private:
     void OnPaint();
@@ -85,6 +88,7 @@ private:
     CBrevantoUSBDevice& device_;
     DeviceTabView& view_;
     bool attached_ = false; // first contact made: there is something to paint
+    bool contactMade_ = false; // first contact made since the last StartAttachTimer
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for calls posted from threads
 };
 

@@ -19,6 +19,7 @@ constexpr int kPowerStatus = 3329;      ///< wParam: wireless status byte 4
 constexpr int kWirelessState = 3331;    ///< UM_WIRELESS_STATE: wParam table row, lParam 1 ready / 0 gone
 constexpr int kDeviceArrived = 3090;    ///< UM_DEVICE_ARRIVED
 constexpr int kDeviceRemoved = 3091;    ///< UM_DEVICE_REMOVED
+constexpr int kFirstContact = 3332;     ///< wParam table row: first contact made, the profile loaded
 } // namespace message
 
 /// The device's page.

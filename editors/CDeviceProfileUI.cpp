@@ -1,9 +1,13 @@
 #include "editors/CDeviceProfileUI.h"
 
 #include "ui/CPaintManagerUI.h"
+#include "ui/CResourceManager.h"
+#include "ui/LanguageText.h"
+#include "ui/SkinPaths.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QIcon>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -62,6 +66,13 @@ namespace {
 constexpr char kRenameButtonName[] = "device_profile_edit_save_btn";
 /// Room the combo's arrow and padding take from its text.
 constexpr int kComboChrome = 44;
+/// Room the link mark of a linked profile takes beside its text.
+constexpr int kLinkIconRoom = 22;
+constexpr char kLinkIconFile[] = "icons/link.svg";
+/// Between a profile's name and its applications in the combo.
+constexpr char kLinkSeparator[] = "  \u2192 ";
+/// The tool tip of a linked profile: the name, then the applications on a line of their own.
+constexpr char kLinkToolTipKey[] = "profile_link_tip";
 
 } // namespace
 
@@ -95,6 +106,62 @@ QString CDeviceProfileUI::ShownName(const QString& name) const
         return name;
     const int width = std::min(combo->maximumWidth(), std::max(combo->width(), combo->minimumWidth()));
     return combo->fontMetrics().elidedText(name, Qt::ElideRight, std::max(width - kComboChrome, 40));
+}
+
+QString CDeviceProfileUI::ShownItem(const QString& name, const QString& link) const
+{
+    if (link.isEmpty())
+        return ShownName(name);
+    const QComboBox* combo = Combo();
+    const QString text = name + QString::fromUtf8(kLinkSeparator) + link;
+    if (combo == nullptr)
+        return text;
+    const int width = std::min(combo->maximumWidth(), std::max(combo->width(), combo->minimumWidth()));
+    const int room = std::max(width - kComboChrome - kLinkIconRoom, 40);
+    // The name keeps at least half of the room; the applications get what is left.
+    const QFontMetrics metrics = combo->fontMetrics();
+    const QString shownName = metrics.elidedText(name, Qt::ElideRight, room / 2);
+    const int nameWidth = metrics.horizontalAdvance(shownName + QString::fromUtf8(kLinkSeparator));
+    return shownName + QString::fromUtf8(kLinkSeparator) +
+           metrics.elidedText(link, Qt::ElideRight, std::max(room - nameWidth, 20));
+}
+
+QString CDeviceProfileUI::LinkLabel(int index) const
+{
+    const auto found = linkLabels_.find(list_.ProfileUUIDAt(index));
+    return found != linkLabels_.end() ? found->second : QString();
+}
+
+void CDeviceProfileUI::SetLinkLabels(std::map<std::string, QString> labels)
+{
+    if (labels == linkLabels_)
+        return;
+    linkLabels_ = std::move(labels);
+    ShowState();
+}
+
+void CDeviceProfileUI::SetLinking(bool available, const QString& noteKey)
+{
+    linkingAvailable_ = available;
+    linkNoteKey_ = noteKey;
+    ShowLinkControls();
+}
+
+void CDeviceProfileUI::ShowLinkControls()
+{
+    const auto control = [this](const char* name) {
+        return ui::CPaintManagerUI::FindSubControlByName(this, QLatin1String(name));
+    };
+    if (QWidget* link = control(kLinkButtonName))
+        link->setVisible(linkingAvailable_);
+    // Unlinking works wherever a link exists, also where no new link can be made.
+    if (QWidget* unlink = control(kUnlinkButtonName))
+        unlink->setVisible(!LinkLabel(list_.GetSelectedIndex()).isEmpty());
+    if (QWidget* note = control(kLinkNoteName)) {
+        if (!linkNoteKey_.isEmpty())
+            ui::SetControlText(note, linkNoteKey_);
+        note->setVisible(!linkNoteKey_.isEmpty());
+    }
 }
 
 QString CDeviceProfileUI::ItemName(int index) const
@@ -137,6 +204,14 @@ bool CDeviceProfileUI::SelectProfile(int position, bool notify)
     selectionToNotify_ = selected && notify && GetSelectedIndex() != position;
     ShowState();
     return selected;
+}
+
+bool CDeviceProfileUI::ShowRunningProfile(int position)
+{
+    const bool shown = list_.ShowRunningProfile(position);
+    selectionToNotify_ = false;
+    ShowState();
+    return shown;
 }
 
 bool CDeviceProfileUI::AddProfile()
@@ -228,6 +303,7 @@ void CDeviceProfileUI::ShowState()
     if (QLineEdit* edit = NameEdit())
         edit->setText(QString::fromStdString(state.nameEdit));
     ShowTabs(state);
+    ShowLinkControls();
 }
 
 void CDeviceProfileUI::ShowItems(const ProfileBarState& state)
@@ -238,21 +314,39 @@ void CDeviceProfileUI::ShowItems(const ProfileBarState& state)
         return;
     }
     QStringList items;
-    for (const std::string& item : state.items)
-        items.append(QString::fromStdString(item));
+    QStringList links;
+    for (size_t i = 0; i < state.items.size(); ++i) {
+        items.append(QString::fromStdString(state.items[i]));
+        links.append(LinkLabel(static_cast<int>(i)));
+    }
     QStringList shown;
-    for (int i = 0; i < combo->count(); ++i)
+    QStringList shownLinks;
+    for (int i = 0; i < combo->count(); ++i) {
         shown.append(ItemName(i));
+        shownLinks.append(combo->itemData(i, kLinkRole).toString());
+    }
     {
         const QSignalBlocker quiet(combo);
-        if (items != shown) {
+        if (items != shown || links != shownLinks) {
             combo->clear();
-            for (const QString& item : items) {
+            const QIcon linkIcon(ui::ResolveSkinFile(QLatin1String(kLinkIconFile)));
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                const QString& item = items[i];
+                const QString& link = links[i];
                 // A long name is cut with "…" to the combo's width; the tool tip shows it whole.
-                combo->addItem(ShownName(item));
-                combo->setItemData(combo->count() - 1, item, kFullNameRole);
-                combo->setItemData(combo->count() - 1, item, Qt::ToolTipRole);
-                combo->setItemData(combo->count() - 1, QSize(0, kItemHeight), Qt::SizeHintRole);
+                if (link.isEmpty())
+                    combo->addItem(ShownItem(item, link));
+                else
+                    combo->addItem(linkIcon, ShownItem(item, link));
+                const int row = combo->count() - 1;
+                combo->setItemData(row, item, kFullNameRole);
+                combo->setItemData(row, link, kLinkRole);
+                QString tip = item;
+                if (!link.isEmpty())
+                    tip += QLatin1Char('\n') + ui::CResourceManager::Instance().GetText(QLatin1String(kLinkToolTipKey)) +
+                           QLatin1Char(' ') + link;
+                combo->setItemData(row, tip, Qt::ToolTipRole);
+                combo->setItemData(row, QSize(0, kItemHeight), Qt::SizeHintRole);
             }
         }
         if (selectionToNotify_)

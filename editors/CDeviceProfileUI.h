@@ -12,6 +12,7 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
 #include <string>
 
 class QAbstractButton;
@@ -53,6 +54,9 @@ class CDeviceProfileUI : public QWidget
     /// Selects profile `position`; the combo raises "itemselect" only when `notify` is set.
     bool SelectProfile(int position, bool notify);
     const std::string& GetCurrentProfileUUID() const { return list_.GetCurrentProfileUUID(); }
+    /// Shows profile `position` as the one the device runs for the application in front, without
+    /// notification and without storing it as the user's choice.
+    bool ShowRunningProfile(int position);
     std::filesystem::path GetCurrentProfilePath() const { return list_.GetCurrentProfilePath(); }
 
     // --- commands of the bar's buttons ----------------------------------------------------
@@ -78,6 +82,19 @@ class CDeviceProfileUI : public QWidget
 
     const ProfileList& List() const { return list_; }
 
+    // --- links to applications --------------------------------------------------------------
+    static constexpr char kLinkButtonName[] = "device_link_btn";
+    static constexpr char kUnlinkButtonName[] = "device_unlink_btn";
+    static constexpr char kLinkNoteName[] = "profile_link_note";
+    /// The applications of each linked profile for people, by profile UUID: the combo shows them
+    /// beside the names, and the unlink button shows for a linked profile.
+    void SetLinkLabels(std::map<std::string, QString> labels);
+    /// The link button shows when the desktop tells which application is in front; `noteKey` (a
+    /// language key, empty for none) says what automatic switching can or cannot do here.
+    void SetLinking(bool available, const QString& noteKey);
+    /// The applications of the profile at combo position `index` for people; empty when unlinked.
+    QString LinkLabel(int index) const;
+
     /// The whole name of combo item `index` (the combo may show it shortened).
     QString ItemName(int index) const;
     /// The profile count (tests and the main window's messages).
@@ -85,6 +102,7 @@ class CDeviceProfileUI : public QWidget
 
   private:
     static constexpr int kFullNameRole = Qt::UserRole + 0x5d00;
+    static constexpr int kLinkRole = Qt::UserRole + 0x5d01;
     /// Hides the commands not built yet; Enter in the name field renames. Once.
     void PolishControls();
     QString ShownName(const QString& name) const;
@@ -92,6 +110,9 @@ class CDeviceProfileUI : public QWidget
     void ShowState();
     void ShowItems(const ProfileBarState& state);
     void ShowTabs(const ProfileBarState& state);
+    void ShowLinkControls();
+    /// The combo's text for an item: the name, then its applications, cut to the combo's width.
+    QString ShownItem(const QString& name, const QString& link) const;
     QComboBox* Combo() const;
     QLineEdit* NameEdit() const;
     QWidget* Menu() const;
@@ -102,6 +123,9 @@ class CDeviceProfileUI : public QWidget
     int kind_ = 0;
     bool selectionToNotify_ = false;
     bool polished_ = false;
+    std::map<std::string, QString> linkLabels_;
+    bool linkingAvailable_ = false;
+    QString linkNoteKey_;
     mutable QPointer<QComboBox> combo_;
     mutable QPointer<QLineEdit> nameEdit_;
     mutable QPointer<QWidget> menu_;

@@ -354,6 +354,50 @@ bool ProfileList::SelectProfile(int position, bool notify)
     return true;
 }
 
+bool ProfileList::ShowRunningProfile(int position)
+{
+    if (position < 0 || position >= static_cast<int>(items_.size())) {
+        return false;
+    }
+    selected_ = position;
+    nameEdit_ = items_[static_cast<std::size_t>(position)];
+    currentUuid_ = UuidAt(list_, position);
+    return true;
+}
+
+int ProfileList::StoredSelection() const
+{
+    const auto select = JsonInteger(JsonMember(list_, kProfileSelect));
+    return select >= 0 && select < static_cast<std::int64_t>(items_.size()) ? static_cast<int>(select) : -1;
+}
+
+std::string ProfileList::ProfileUUIDAt(int position) const
+{
+    if (position < 0 || position >= static_cast<int>(items_.size())) {
+        return {};
+    }
+    return UuidAt(list_, position);
+}
+
+std::vector<std::string> ProfileList::ProfileUUIDs() const
+{
+    std::vector<std::string> uuids;
+    for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
+        uuids.push_back(UuidAt(list_, i));
+    }
+    return uuids;
+}
+
+int ProfileList::PositionOf(const std::string& uuid) const
+{
+    for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
+        if (UuidAt(list_, i) == uuid) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 bool ProfileList::AddProfile()
 {
     if (items_.size() >= static_cast<std::size_t>(kMaxAddedProfiles)) {

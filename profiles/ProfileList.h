@@ -65,6 +65,18 @@ class ProfileList
     /// The listener runs when notify is set and the selection changed. False for a position not in the list.
     bool SelectProfile(int position, bool notify);
     const std::string& GetCurrentProfileUUID() const { return currentUuid_; }
+    /// Shows profile `position` as the one the device runs while an application linked to it is in
+    /// front: selection, name edit and current UUID follow, but "profileselect" (the user's own
+    /// choice) is neither changed nor written. False for a position not in the list.
+    bool ShowRunningProfile(int position);
+    /// The position the user chose last ("profileselect"), -1 when the list has none.
+    int StoredSelection() const;
+    /// The UUID of the profile at `position`; empty when out of range.
+    std::string ProfileUUIDAt(int position) const;
+    /// The UUIDs of every profile in list order.
+    std::vector<std::string> ProfileUUIDs() const;
+    /// The position of the profile with this UUID, -1 when none has it.
+    int PositionOf(const std::string& uuid) const;
     /// Device folder + current UUID + ".Json"; empty when there is no current profile.
     std::filesystem::path GetCurrentProfilePath() const;
 

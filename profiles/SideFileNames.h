@@ -18,5 +18,7 @@ inline constexpr std::string_view kRecoilExtension = ".Shoot";
 inline constexpr std::string_view kDefaultLight = "default_light.json";
 inline constexpr std::string_view kLanguageList = "Language.config";
 inline constexpr std::string_view kUpdateTime = "updatetime.config";
+/// Which applications bring which profile of the device (our own side file).
+inline constexpr std::string_view kProfileLinks = "ProfileLinks.config";
 
 } // namespace t47::files

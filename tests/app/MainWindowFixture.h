@@ -9,6 +9,7 @@
 #include "app/MessageBus.h"
 #include "editors/CDeviceOptionUI.h"
 #include "editors/EditorControls.h"
+#include "focus/FocusWatcher.h"
 #include "sim/SimAudioLibrary.h"
 #include "sim/SimDemoDevices.h"
 #include "sim/SimHidBackend.h"
@@ -37,7 +38,9 @@ class MainWindowTest : public AppTest
         socket = busFolder.filePath(QStringLiteral("bus"));
         ASSERT_TRUE(bus.Listen(socket));
         BeforeWindow();
-        window = std::make_unique<CMainWnd>(MainWndServices{backend, dispatcher, &bus, audio.get()});
+        MainWndServices services{backend, dispatcher, &bus, audio.get()};
+        services.focus = focusWatcher;
+        window = std::make_unique<CMainWnd>(services);
         ASSERT_TRUE(window->Create());
         QObject::connect(
             &bus, &MessageBusHost::MessageReceived, window.get(),
@@ -117,6 +120,7 @@ class MainWindowTest : public AppTest
     sim::ManualDispatcher dispatcher;
     MessageBusHost bus;
     std::unique_ptr<sim::SimAudioLibrary> audio; ///< the headset's audio library; none unless made
+    focus::FocusWatcher* focusWatcher = nullptr; ///< the application in front; none unless given
     std::unique_ptr<CMainWnd> window;
 };
 

@@ -478,6 +478,32 @@ TEST_F(ProfileListTest, KillsInsideOperationsLeaveNothingARebuiltListWouldBringB
     }
 }
 
+TEST_F(ProfileListTest, ARunningProfileIsShownWithoutTouchingTheUsersStoredChoice)
+{
+    Load();
+    ASSERT_TRUE(list.AddProfile());
+    ASSERT_TRUE(list.SelectProfile(0, false));
+    const std::string before = ReadText(deviceFolder / "ProfileList.ini");
+    const std::string second = list.ProfileUUIDAt(1);
+
+    ASSERT_TRUE(list.ShowRunningProfile(1));
+    EXPECT_EQ(list.GetCurrentProfileUUID(), second);
+    EXPECT_EQ(list.State().selected, 1);
+    EXPECT_EQ(list.State().nameEdit, "profile2");
+    EXPECT_EQ(list.StoredSelection(), 0);
+    EXPECT_EQ(ReadText(deviceFolder / "ProfileList.ini"), before) << "nothing written";
+    EXPECT_TRUE(notified.empty());
+    EXPECT_FALSE(list.ShowRunningProfile(2));
+    EXPECT_EQ(list.PositionOf(second), 1);
+    EXPECT_EQ(list.PositionOf("none"), -1);
+    EXPECT_EQ(list.ProfileUUIDs(), (std::vector<std::string>{list.ProfileUUIDAt(0), second}));
+
+    // The user's own choice is stored again as always.
+    ASSERT_TRUE(list.SelectProfile(1, false));
+    EXPECT_EQ(list.StoredSelection(), 1);
+    EXPECT_EQ(ListFile()["profileselect"].asInt(), 1);
+}
+
 TEST_F(ProfileListTest, TabButtonsFollowTheDeviceKind)
 {
     using V = TabVisibility;
