@@ -255,6 +255,19 @@ TEST_F(ShootPanelTest, ResetCopiesTheFactoryFileOfTheCurrentWeaponOnly)
     EXPECT_EQ(RecoilFile::Load(Weapon(0))->Bullet(10), (RecoilBullet{true, 2, true, 2, 2}));
 }
 
+TEST_F(ShootPanelTest, AFileGoneSinceInitIsTakenFromTheFactoryWhenABulletIsSaved)
+{
+    std::filesystem::remove(Weapon(0));
+    panel_->SelectBullet(3);
+    const RecoilFile factory = *RecoilFile::Load(RecoilFile::PathIn(DefaultDataFolder(), 0));
+    EXPECT_EQ(panel_->ShownBullet(), factory.Bullet(3));
+    Type(8, false, 8, false, 8);
+    ASSERT_TRUE(panel_->SaveBullet());
+    const RecoilFile saved = *RecoilFile::Load(Weapon(0));
+    EXPECT_EQ(saved.Bullet(3), (RecoilBullet{false, 8, false, 8, 8}));
+    EXPECT_EQ(saved.Bullet(4), factory.Bullet(4)) << "the other bullets are the factory's, not zeros";
+}
+
 TEST(RecoilPattern, EachBulletMovesOnFromTheLast)
 {
     const std::vector<QPointF> path =
