@@ -51,7 +51,8 @@ TEST_F(MainWindowTest, AProfileSwitchShowsItsProgressPartByPart)
         });
     };
     QObject::connect(ring, &QProgressBar::valueChanged, ring, [&](int value) {
-        seen.push_back({value, indicator->isVisible(), sent(Command::WriteSettings), sent(Command::WriteKeyTable)});
+        seen.push_back(
+            {value, indicator->isVisible(), sent(Command::WriteSettings), sent(Command::WriteKeyTable)});
     });
 
     dispatcher.Advance(kTimerProfileSwitchMs);

@@ -41,8 +41,8 @@ class RecoilPanelWindowTest : public MainWindowTest
         panel = page->ShootPanel();
         ASSERT_NE(panel, nullptr) << "the recoil panel is built from its layout";
         ASSERT_TRUE(panel->AllFound());
-        auto* tab = qobject_cast<QAbstractButton*>(
-            ui::CPaintManagerUI::FindSubControlByName(Record(kMouseRow)->profileBar, QStringLiteral("cursor_Op_tab")));
+        auto* tab = qobject_cast<QAbstractButton*>(ui::CPaintManagerUI::FindSubControlByName(
+            Record(kMouseRow)->profileBar, QStringLiteral("cursor_Op_tab")));
         ASSERT_NE(tab, nullptr);
         tab->click();
         ASSERT_TRUE(panel->isVisible()) << "the recoil tab shows the panel";
@@ -59,12 +59,16 @@ class RecoilPanelWindowTest : public MainWindowTest
         return qobject_cast<T*>(ui::CPaintManagerUI::FindSubControlByName(panel, QLatin1String(name)));
     }
 
-    std::filesystem::path Weapon(int weapon) const { return RecoilFile::PathIn(device->ProfileFolder(), weapon); }
+    std::filesystem::path Weapon(int weapon) const
+    {
+        return RecoilFile::PathIn(device->ProfileFolder(), weapon);
+    }
 
     QString OpenMessageKey() const
     {
         ui::CMsgWnd* box = OpenMessageBox();
-        return box != nullptr ? ui::GetControlTextKey(box->FindControl(QStringLiteral("MessageText"))) : QString();
+        return box != nullptr ? ui::GetControlTextKey(box->FindControl(QStringLiteral("MessageText")))
+                              : QString();
     }
 
     /// What the mouse plays for a file's events, as the firmware reads them.
@@ -72,8 +76,9 @@ class RecoilPanelWindowTest : public MainWindowTest
     {
         std::vector<sim::ShootEvent> played;
         for (const MacroEvent& event : events)
-            played.push_back({static_cast<uint16_t>(ParseMacroDelay(event.delay)), static_cast<uint8_t>(event.type),
-                              event.action == "down", static_cast<uint8_t>(event.button)});
+            played.push_back({static_cast<uint16_t>(ParseMacroDelay(event.delay)),
+                              static_cast<uint8_t>(event.type), event.action == "down",
+                              static_cast<uint8_t>(event.button)});
         return played;
     }
 
@@ -104,11 +109,15 @@ TEST_F(RecoilPanelWindowTest, ABulletSavedInThePanelReachesTheMousesShootImage)
     ASSERT_TRUE(weapons) << "the mouse holds a shoot image";
     ASSERT_EQ(weapons->size(), 4u);
     const std::vector<sim::ShootEvent> bullet3((*weapons)[1].begin() + 18, (*weapons)[1].begin() + 24);
-    EXPECT_EQ(bullet3, (std::vector<sim::ShootEvent>{
-                           {10, 1, true, 1}, {0, 1, false, 1}, {5, 4, true, 12}, {40, 5, false, 7}, {0, 4, true, 0},
-                           {0, 5, false, 0}}));
+    EXPECT_EQ(bullet3, (std::vector<sim::ShootEvent>{{10, 1, true, 1},
+                                                     {0, 1, false, 1},
+                                                     {5, 4, true, 12},
+                                                     {40, 5, false, 7},
+                                                     {0, 4, true, 0},
+                                                     {0, 5, false, 0}}));
     for (int weapon = 0; weapon < 4; ++weapon)
-        EXPECT_EQ((*weapons)[static_cast<size_t>(weapon)], AsPlayed(RecoilFile::Load(Weapon(weapon))->Events()))
+        EXPECT_EQ((*weapons)[static_cast<size_t>(weapon)],
+                  AsPlayed(RecoilFile::Load(Weapon(weapon))->Events()))
             << "weapon " << weapon;
     EXPECT_EQ(mouse->Firmware()->Memory().openTransfers, 0);
     EXPECT_EQ(OpenMessageBox(), nullptr);

@@ -70,7 +70,8 @@ TEST_F(ShootPanelTest, InitRestoresTheFourFilesFromTheFactoryFolderAndShowsTheFi
 {
     EXPECT_TRUE(panel_->AllFound());
     for (int weapon = 0; weapon < RecoilFile::kWeaponCount; ++weapon)
-        EXPECT_EQ(ReadFileBytes(Weapon(weapon)), ReadFileBytes(RecoilFile::PathIn(DefaultDataFolder(), weapon)));
+        EXPECT_EQ(ReadFileBytes(Weapon(weapon)),
+                  ReadFileBytes(RecoilFile::PathIn(DefaultDataFolder(), weapon)));
     EXPECT_EQ(panel_->CurrentWeapon(), 0);
     EXPECT_EQ(panel_->CurrentBullet(), 0);
     EXPECT_EQ(Child<QLabel>(QStringLiteral("bullet_select_index"))->text(), QStringLiteral("1"));
@@ -81,7 +82,9 @@ TEST_F(ShootPanelTest, InitRestoresTheFourFilesFromTheFactoryFolderAndShowsTheFi
     // A deleted file and a broken one come back from the factory folder at the next init; a good
     // file of the user's stays as it is.
     std::filesystem::remove(Weapon(2));
-    { std::ofstream(Weapon(3)) << "{ not json"; }
+    {
+        std::ofstream(Weapon(3)) << "{ not json";
+    }
     RecoilFile mine = RecoilFile::Uniform({true, 9, false, 9, 9});
     ASSERT_TRUE(mine.Save(Weapon(1)));
     panel_->Init();
@@ -105,7 +108,8 @@ TEST_F(ShootPanelTest, BulletNavigationStaysWithinTheThirtyBullets)
         else if (c.step > 0)
             panel_->NextBullet();
         EXPECT_EQ(panel_->CurrentBullet(), c.expected) << c.from << " " << c.step;
-        EXPECT_EQ(Child<QLabel>(QStringLiteral("bullet_select_index"))->text(), QString::number(c.expected + 1));
+        EXPECT_EQ(Child<QLabel>(QStringLiteral("bullet_select_index"))->text(),
+                  QString::number(c.expected + 1));
         for (int bullet = 0; bullet < RecoilFile::kBulletCount; ++bullet)
             EXPECT_EQ(Child<QAbstractButton>(QStringLiteral("bullet_op_%1").arg(bullet))->isChecked(),
                       bullet == c.expected);
@@ -184,9 +188,9 @@ TEST_F(ShootPanelTest, EditsThatHoldNoNumberCountAsZeroAndNumbersAreHeldToWhatTh
 
 TEST_F(ShootPanelTest, AnUnchangedBulletLeavesTheFileAsItCame)
 {
-    const std::string imported = "{\"Events\":" + StyledJsonText(RecoilFile::Uniform({false, 3, false, 4, 50})
-                                                                      .Document()["Events"]) +
-                                 ",\"Note\":\"compact\"}";
+    const std::string imported =
+        "{\"Events\":" + StyledJsonText(RecoilFile::Uniform({false, 3, false, 4, 50}).Document()["Events"]) +
+        ",\"Note\":\"compact\"}";
     const std::filesystem::path source = profile_.parent_path() / "mine.shoot";
     ASSERT_TRUE(WriteFileAtomically(source, imported));
     ASSERT_EQ(panel_->Import(source), RecoilImport::kImported);
@@ -217,8 +221,12 @@ TEST_F(ShootPanelTest, ExportThenImportIsByteIdenticalAndAFailingSourceLeavesThe
     // Sources that fail: missing, not JSON, JSON but no object. Nothing changes.
     const std::filesystem::path notJson = profile_.parent_path() / "broken.shoot";
     const std::filesystem::path array = profile_.parent_path() / "array.shoot";
-    { std::ofstream(notJson) << "{ \"Events\": [ "; }
-    { std::ofstream(array) << "[1, 2, 3]"; }
+    {
+        std::ofstream(notJson) << "{ \"Events\": [ ";
+    }
+    {
+        std::ofstream(array) << "[1, 2, 3]";
+    }
     panel_->SelectWeapon(1);
     const std::optional<std::string> weapon1 = ReadFileBytes(Weapon(1));
     for (const std::filesystem::path& source : {profile_.parent_path() / "missing.shoot", notJson, array}) {

@@ -14,10 +14,12 @@ using Bytes = std::vector<uint8_t>;
 /// at once, the second without events. 16 + 2 × 2 + (4 + 2 × 4) + 4 = 36 bytes.
 Bytes TwoWeapons()
 {
+    // clang-format off
     return {0xAA, 0x55, 36, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // header
             20,   0,    32, 0,                                     // record offsets
             2,    0,    0,  0, 10, 0, 0x81, 1, 0, 0, 0x04, 12,     // weapon 0
             0,    0,    0,  0};                                    // weapon 1
+    // clang-format on
 }
 
 TEST(SimShootImage, ReadsTheWeaponsAndTheirEvents)
