@@ -21,6 +21,8 @@
 
 #include <QPointer>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -249,8 +251,8 @@ class CMainWnd : public ui::WindowImplBase,
     /// settings program for them is installed.
     void HideMissingInputSettings(QWidget* page) const;
 
-    /// Loads profile `uuid` into the device and writes it: settings, macros (with the macro
-    /// write's messages), then the key table. The profile switch and the automatic one share it.
+    /// Loads profile `uuid` into the device, shows it and writes it part by part
+    /// (WriteProfileStepwise). The profile switch and the automatic one share it.
     void SwitchDeviceToProfile(CBrevantoUSBDevice& device, const std::string& uuid);
 
     // profiles that follow the application in front (CMainWndAutoSwitch.cpp)
@@ -266,6 +268,22 @@ class CMainWnd : public ui::WindowImplBase,
     void OnProfileLink(ui::TNotifyUI& msg);
     void OnProfileUnlink(ui::TNotifyUI& msg);
     QString FocusNoteKey() const;
+
+    // the profile switch's write, one step per turn of the event loop (CMainWndProfileWrite.cpp)
+    using WriteStep = std::function<void()>;
+    void WriteProfileStepwise(CBrevantoUSBDevice& device);
+    void RunProfileWriteStep(const CBrevantoUSBDevice* device, int run,
+                             std::shared_ptr<const std::vector<WriteStep>> steps, size_t next);
+    void ShowProfileWriteProgress();
+    /// A device's write in progress: which run it is (a newer switch supersedes it) and its steps.
+    struct ProfileWrite
+    {
+        int run = 0;
+        size_t done = 0;
+        size_t total = 0;
+    };
+    std::map<const CBrevantoUSBDevice*, ProfileWrite> profileWrites_;
+    int profileWriteRuns_ = 0;
 
     // messages (CMainWndMessages.cpp)
     void OnTrayNotify(qintptr mouseMessage);
