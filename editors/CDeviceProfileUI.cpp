@@ -158,8 +158,11 @@ void CDeviceProfileUI::ShowLinkControls()
     if (QWidget* unlink = control(kUnlinkButtonName))
         unlink->setVisible(!LinkLabel(list_.GetSelectedIndex()).isEmpty());
     if (QWidget* note = control(kLinkNoteName)) {
-        if (!linkNoteKey_.isEmpty())
+        // A narrow window may cut the note: its tool tip holds it whole.
+        if (!linkNoteKey_.isEmpty()) {
             ui::SetControlText(note, linkNoteKey_);
+            ui::SetControlToolTip(note, linkNoteKey_);
+        }
         note->setVisible(!linkNoteKey_.isEmpty());
     }
 }
