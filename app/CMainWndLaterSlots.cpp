@@ -8,18 +8,6 @@
 
 namespace t47 {
 
-// --- macro editor -----------------------------------------------------------------------------------
-/// "macro_btn_…": recording, names, saving, import and export, moving and deleting events.
-void CMainWnd::OnMacroCommand(ui::TNotifyUI&) {}
-/// "macro_inset_move…key_btn": a mouse-move event into the macro.
-void CMainWnd::OnMacroInsertMove(ui::TNotifyUI&) {}
-/// "macro_name_list" and "macro_delay".
-void CMainWnd::OnMacroEditorControl(ui::TNotifyUI&) {}
-/// The items of the macro-action menu.
-void CMainWnd::OnMacroMenuCommand(const ui::MenuCmd&) {}
-/// Ends a macro recording (the device went away while recording).
-void CMainWnd::StopMacroRecording() {}
-
 // --- recoil panel -------------------------------------------------------------------------------------
 /// "shootdate_…", "bullet_selected_…", "bullet_…_check", "bullet_…_eidt".
 void CMainWnd::OnRecoilCommand(ui::TNotifyUI&) {}

@@ -51,6 +51,8 @@ class CMousePageUI : public DevicePageWith<MousePageView>
         ShowLightOnPanel(setting);
     }
     void ShowKeySummary(const std::vector<KeyAssignmentEntry>& keys) override;
+    /// The key summary names macros by these names from now on.
+    void ShowMacroNames(const std::vector<std::string>& names) override;
     void ShowKeyPanel(const std::optional<KeyAssignment>& assignment) override;
     /// The tip ("click a button on the picture") belongs to the key page: it goes from every
     /// other page and stays on that one.

@@ -3,6 +3,7 @@
 #include "editors/CDeviceOptionUI.h"
 #include "editors/CDeviceProfileUI.h"
 #include "editors/CKeySetControlUI.h"
+#include "editors/CMacroControlUI.h"
 #include "editors/CMagicControlUI.h"
 #include "editors/CVoice6533ControlUI.h"
 #include "editors/CKeyboardPageUI.h"
@@ -30,9 +31,9 @@ template <class Control> ui::ControlCreator Creator()
     return [](QWidget* parent) -> QWidget* { return new Control(parent); };
 }
 
-const std::array<EditorControl, 11>& EditorControlTable()
+const std::array<EditorControl, 12>& EditorControlTable()
 {
-    static const std::array<EditorControl, 11> table = {{
+    static const std::array<EditorControl, 12> table = {{
         {"CDeviceOptionUI", CDeviceOptionUI::kClassName, Creator<CDeviceOptionUI>()},
         {"CMpDevicePowerUI", CMpDevicePowerUI::kClassName, Creator<CMpDevicePowerUI>()},
         {"CDeviceProfileUI", CDeviceProfileUI::kClassName, Creator<CDeviceProfileUI>()},
@@ -44,6 +45,7 @@ const std::array<EditorControl, 11>& EditorControlTable()
         {"CVoice6533ControlUI", CVoice6533ControlUI::kClassName, Creator<CVoice6533ControlUI>()},
         {"CMagicControlUI", CMagicControlUI::kClassName, Creator<CMagicControlUI>()},
         {"CLightControlUI", CLightControlUI::kClassName, Creator<CLightControlUI>()},
+        {"CMacroControlUI", CMacroControlUI::kClassName, Creator<CMacroControlUI>()},
     }};
     return table;
 }

@@ -11,6 +11,7 @@
 //   CBrevantoHS6533Device    BrevantoHS6533Device     (the headset's page)
 //   CKeySetControlUI         KeySetControl            (the key assignment panel)
 //   CLightControlUI          LightControl             (the lighting panel)
+//   CMacroControlUI          MacroControl             (the macro editor)
 //
 // A page created from a layout has no device yet; BuildDevicePage gives it one.
 
