@@ -14,6 +14,7 @@
 #include "editors/CMacroControlUI.h"
 #include "editors/KeyCatalogue.h"
 #include "profiles/AppFolders.h"
+#include "ui/LanguageText.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -111,7 +112,7 @@ TEST_F(WindowCaptureTest, TypingIntoTheKeyFieldShowsTheKeysNameAndPutsNoCharacte
     field->setFocus();
     ASSERT_TRUE(Pump([this] { return window->HookInstalled(); }, 5000));
     XDoTool("key q");
-    ASSERT_TRUE(Pump([panel] { return panel->KeyText() == QLatin1String("keyboard_key_Q"); }, 5000));
+    ASSERT_TRUE(Pump([field] { return ui::GetControlTextKey(field) == QLatin1String("keyboard_key_Q"); }, 5000));
     EXPECT_EQ(field->text(), QStringLiteral("Q")); // the name, never the typed "q"
     EXPECT_TRUE(other->text().isEmpty());
     const std::optional<size_t> row = assign::FindScanCodeRow(0x10, false);
