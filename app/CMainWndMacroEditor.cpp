@@ -292,8 +292,10 @@ void CMainWnd::StopMacroRecording()
     RemoveInputHook();
     hookInstalled_ = false;
     SetRecordingLock(false);
-    // The panel recorded into the macro it shows; that page may not be the current one any more.
-    if (panel == CurrentMacroPanel())
+    // The panel recorded into the macro it shows; its device may be gone or no longer the current
+    // one, and then only the file is written.
+    CBrevantoUSBDevice* device = GetCurrentDevice();
+    if (panel == CurrentMacroPanel() && device != nullptr && device->Channel().IsConnected())
         SaveShownMacro();
     else
         panel->SaveMacro();

@@ -230,6 +230,30 @@ TEST_F(MacroEditorWindowTest, AMacroRecordedInTheWindowAndPlayedByAMouseButtonRe
     Grab(QStringLiteral("macro_page.png"));
 }
 
+TEST_F(MacroEditorWindowTest, UnpluggingTheDeviceEndsItsRecordingAndKeepsWhatWasRecorded)
+{
+    auto keyboard = sim::PlugKeyboard(backend);
+    ASSERT_TRUE(Pump([this] { return TabShown(kKeyboardRow); }));
+    auto* device = dynamic_cast<CBrevantoKeyboardDevice*>(Record(kKeyboardRow)->device);
+    dispatcher.Advance(600);
+    ASSERT_TRUE(Pump([device] { return device->DeviceTablesRead() && !device->KeyList().empty(); }));
+    OpenTab(kKeyboardRow, "macro_Op_tab");
+    CMacroControlUI* panel = PanelOf(kKeyboardRow);
+    Press(kKeyboardRow, "macro_btn_name_add");
+    Press(kKeyboardRow, "macro_btn_starredio");
+    ASSERT_TRUE(panel->IsRecording());
+    ASSERT_TRUE(window->HookInstalled());
+    TypeIntoWindow(QEvent::KeyPress, kNativeKeyA);
+
+    keyboard->UnplugAll();
+    ASSERT_TRUE(Pump([this] { return !TabShown(kKeyboardRow); }));
+    EXPECT_FALSE(panel->IsRecording());
+    EXPECT_FALSE(window->HookInstalled());
+    EXPECT_TRUE(Record(kKeyboardRow)->profileBar->isEnabled());
+    EXPECT_EQ(ReadMacroEvents(MacroLibrary::MacroFilePath(DeviceFolder("keyboard"), panel->SelectedGuid())).size(),
+              1u);
+}
+
 TEST_F(MacroEditorWindowTest, ExportedMacrosImportByteForByteAndNamesFollowInTheKeyPanel)
 {
     auto keyboard = sim::PlugKeyboard(backend);
