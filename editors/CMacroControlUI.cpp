@@ -42,6 +42,7 @@ constexpr int kDirectionWidth = 96;
 constexpr int kDelayWidth = 72;
 constexpr int kChipHeight = 22;
 constexpr intptr_t kMoveMessage = 0x200;
+constexpr int kDefaultMoveDistance = 10;
 
 /// Enabled while a macro is shown, disabled once the list is empty.
 constexpr std::array<const char*, 7> kMacroControls = {
@@ -123,8 +124,14 @@ CMacroControlUI::Controls& CMacroControlUI::Bound() const
                     QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(chars)), edit));
         };
         digits(c.constantDelay, kDelayEditChars);
-        for (const char* name : kDistanceFields)
-            digits(FindAs<QLineEdit>(this, QLatin1String(name)), 3);
+        if (c.constantDelay != nullptr && c.constantDelay->text().isEmpty())
+            c.constantDelay->setText(QString::number(recorder_.ConstantDelay()));
+        for (const char* name : kDistanceFields) {
+            QLineEdit* distance = FindAs<QLineEdit>(this, QLatin1String(name));
+            digits(distance, 3);
+            if (distance != nullptr && distance->text().isEmpty())
+                distance->setText(QString::number(kDefaultMoveDistance));
+        }
     }
     return *controls_;
 }
