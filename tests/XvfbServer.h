@@ -40,10 +40,16 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        char buffer[16] = {};
+        // The server writes the number and the newline in two writes and exits when the second one
+        // finds the pipe closed: on a busy machine a read may come between them. Read up to the
+        // newline, or the server dies and a later test's server takes its number and our keys.
+        std::string number;
+        char c = 0;
         pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 60000) > 0 && read(fds[0], buffer, sizeof buffer - 1) > 0)
-            display_ = ":" + std::string(buffer, std::strcspn(buffer, "\n"));
+        while (number.size() < 16 && poll(&p, 1, 60000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        if (c == '\n' && !number.empty())
+            display_ = ":" + number;
         close(fds[0]);
     }
     ~XvfbServer()
