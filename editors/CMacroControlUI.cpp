@@ -73,6 +73,16 @@ void SetMouseTransparent(QWidget* widget, bool transparent)
         child->setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
 }
 
+/// A row not yet shown takes its style class when it is first polished: thousands of rows arrive at
+/// once from a file, and polishing each label twice costs seconds.
+void SetRowStyle(QWidget* widget, const char* styleClass)
+{
+    if (widget->testAttribute(Qt::WA_WState_Polished))
+        ui::SetStyleClass(widget, QLatin1String(styleClass));
+    else
+        widget->setProperty(ui::kStyleClassProperty, QLatin1String(styleClass));
+}
+
 /// A file worth taking as a macro: JSON whose top level is an object (an "Events" array or not).
 bool IsMacroDocument(const std::string& bytes)
 {
@@ -380,7 +390,7 @@ QWidget* CMacroControlUI::MakeRow()
     delay->setFixedSize(kDelayWidth, kChipHeight + 2);
     delay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     delay->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), delay));
-    ui::SetStyleClass(delay, QLatin1String(kTextStyle));
+    SetRowStyle(delay, kTextStyle);
     columns->addWidget(name, 1);
     columns->addWidget(direction);
     columns->addWidget(delay);
@@ -410,14 +420,14 @@ void CMacroControlUI::ShowRow(int index)
         return;
     QLabel* name = labels[0];
     QLabel* direction = labels[1];
-    ui::SetStyleClass(name, QLatin1String(hook::IsMouseEvent(event) ? kMouseStyle : kKeyStyle));
+    SetRowStyle(name, hook::IsMouseEvent(event) ? kMouseStyle : kKeyStyle);
     ui::SetControlText(name, Text(hook::MacroEventTextId(event)));
     if (hook::IsMoveEvent(event)) {
-        ui::SetStyleClass(direction, QLatin1String(kTextStyle));
+        SetRowStyle(direction, kTextStyle);
         ui::SetControlPlainText(direction, QString::number(event.button));
     } else {
         const bool press = event.action == "down";
-        ui::SetStyleClass(direction, QLatin1String(press ? kDownStyle : kUpStyle));
+        SetRowStyle(direction, press ? kDownStyle : kUpStyle);
         ui::SetControlText(direction, QLatin1String(press ? kDownText : kUpText));
     }
     // What the user is typing stays as typed (the event follows it already).

@@ -20,6 +20,7 @@
 #include "profiles/MacroLibrary.h"
 #include "ui/CListUI.h"
 #include "ui/CMenuWnd.h"
+#include "ui/CResourceManager.h"
 #include "ui/LanguageText.h"
 
 #include <QAbstractButton>
@@ -228,6 +229,37 @@ TEST_F(MacroEditorWindowTest, AMacroRecordedInTheWindowAndPlayedByAMouseButtonRe
     EXPECT_EQ(ReadMacroEvents(file).size(), 4u);
     EXPECT_EQ(OpenMessageBox(), nullptr);
     Grab(QStringLiteral("macro_page.png"));
+}
+
+TEST_F(MacroEditorWindowTest, SavingAPlayedMacroTooLongForTheDeviceSaysHowManyEventsToRemove)
+{
+    const std::filesystem::path folder = DeviceFolder("keyboard");
+    std::filesystem::create_directories(folder);
+    MacroLibrary library;
+    const MacroInfo macro = library.Add("long");
+    ASSERT_TRUE(library.Save(MacroLibrary::PathIn(folder)));
+    auto keyboard = sim::PlugKeyboard(backend);
+    ASSERT_TRUE(Pump([this] { return TabShown(kKeyboardRow); }));
+    auto* device = dynamic_cast<CBrevantoKeyboardDevice*>(Record(kKeyboardRow)->device);
+    dispatcher.Advance(600);
+    ASSERT_TRUE(Pump([device] { return device->DeviceTablesRead() && !device->KeyList().empty(); }));
+    std::vector<KeyAssignmentEntry> keys = device->KeyList();
+    const int key = device->KeyMap().begin()->first;
+    keys[key].current = assign::WithCode(static_cast<uint16_t>(key), KeyCode{kMacroPlayType, 0, 1});
+    device->SetKeyList(keys);
+
+    // 1100 events: 16 + 2 + 4 + 4400 bytes, 326 more than the keyboard's 4096, so 82 events too many.
+    MacroFile file{"long", macro.guid, std::vector<MacroEvent>(1100, MacroEvent{"down", 4, 10, "1"})};
+    ASSERT_TRUE(WriteMacroFile(MacroLibrary::MacroFilePath(folder, macro.guid), file));
+    OpenTab(kKeyboardRow, "macro_Op_tab");
+    Press(kKeyboardRow, "macro_btn_cancel"); // shows the file as it is now
+    ASSERT_EQ(PanelOf(kKeyboardRow)->Events().size(), 1100u);
+    Press(kKeyboardRow, "macro_btn_save");
+    ASSERT_TRUE(Pump([] { return OpenMessageBox() != nullptr; }));
+    // "message_text_16" with the number in it.
+    EXPECT_EQ(ui::GetControlText(OpenMessageBox()->FindControl(QStringLiteral("MessageText"))),
+              ui::CResourceManager::Instance().GetText(QStringLiteral("message_text_16")).replace("%d", "82"));
+    EXPECT_TRUE(keyboard->Firmware()->Memory().macroImage.empty()); // nothing was sent
 }
 
 TEST_F(MacroEditorWindowTest, UnpluggingTheDeviceEndsItsRecordingAndKeepsWhatWasRecorded)
