@@ -337,6 +337,8 @@ TEST_F(MacroEditorWindowTest, ExportedMacrosImportByteForByteAndNamesFollowInThe
     auto* combo = qobject_cast<QComboBox*>(ui::CPaintManagerUI::FindSubControlByName(keys, "keyset_macro_combo"));
     EXPECT_EQ(combo->itemText(1), QStringLiteral("copy"));
     EXPECT_EQ(OpenMessageBox(), nullptr);
+    window->ApplyLanguage(0); // the first language of the shipped list
+    Grab(QStringLiteral("macro_page_keyboard_cn.png"));
 }
 
 } // namespace
