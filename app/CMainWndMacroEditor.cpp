@@ -128,7 +128,8 @@ void CMainWnd::OnMacroCommand(ui::TNotifyUI& msg)
     } else if (panel->IsRecording()) {
         return; // the rest waits until the recording ends
     } else if (is("macro_btn_starredio")) {
-        StartMacroCapture(hook::kModeAppend, int(panel->UseConstantDelay() ? DelayMode::Constant : DelayMode::Measured));
+        StartMacroCapture(hook::kModeAppend,
+                          int(panel->UseConstantDelay() ? DelayMode::Constant : DelayMode::Measured));
     } else if (is("macro_btn_name_add")) {
         const std::string name = panel->AddMacro();
         if (name.empty())
@@ -268,15 +269,11 @@ void CMainWnd::StartMacroCapture(int mode, int delayMode)
     // The key-name field's capture, if it runs, gives way to the recording.
     if (hookInstalled_)
         OnHookSwitch(false);
-    if (!inputHook_)
-        inputHook_ = new InputCaptureHost(
-            [this](unsigned message, intptr_t wParam, intptr_t lParam) { OnHookMessage(message, wParam, lParam); },
-            this);
-    panel->StartRecording(static_cast<DelayMode>(delayMode), inputHook_->IsGlobal());
-    if (StartInputCapture(mode) != 1) {
-        panel->StopRecording();
+    // The capture starts first, so that the panel knows whether it sees the whole desktop; what
+    // arrives before the panel records goes nowhere.
+    if (StartInputCapture(mode) != 1)
         return;
-    }
+    panel->StartRecording(static_cast<DelayMode>(delayMode), inputHook_->IsGlobal());
     recordingPanel_ = panel;
     hookInstalled_ = true;
     SetRecordingLock(true);
@@ -331,7 +328,8 @@ void CMainWnd::OnMacroHookMessage(unsigned message, qintptr wParam, qintptr lPar
         const auto* record = reinterpret_cast<const hook::MouseHookRecord*>(lParam);
         if (wParam == hook::kLeftUp && record != nullptr && inputHook_ && inputHook_->IsGlobal() &&
             panel->StopButtonContains(record->x, record->y))
-            QMetaObject::invokeMethod(this, [this] { StopMacroRecording(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { StopMacroRecording(); }, Qt::QueuedConnection);
         return;
     }
 }

@@ -49,10 +49,11 @@ constexpr std::array<const char*, 7> kMacroControls = {
     "macro_action_layout", "mouse_move_layout",         "macro_btn_export",   "macro_btn_name_sub",
     "macro_btn_name_edit", "macro_tab_macrodelay_edit", "macro_btn_starredio"};
 /// Off while recording: what they do waits until the recording ends.
-constexpr std::array<const char*, 5> kRecordingLockedGroups = {
-    "macro_name_edit_layout", "macro_name_buttons", "macro_file_buttons", "mouse_move_layout", "macro_footer_layout"};
-constexpr std::array<const char*, 4> kDistanceFields = {"mouse_x_left_edit", "mouse_x_right_edit", "mouse_y_up_edit",
-                                                        "mouse_y_down_edit"};
+constexpr std::array<const char*, 5> kRecordingLockedGroups = {"macro_name_edit_layout", "macro_name_buttons",
+                                                               "macro_file_buttons", "mouse_move_layout",
+                                                               "macro_footer_layout"};
+constexpr std::array<const char*, 4> kDistanceFields = {"mouse_x_left_edit", "mouse_x_right_edit",
+                                                        "mouse_y_up_edit", "mouse_y_down_edit"};
 
 QString Text(std::string_view id)
 {
@@ -211,7 +212,8 @@ bool CMacroControlUI::SelectMacro(int index)
 std::string CMacroControlUI::SelectedGuid() const
 {
     const int index = GetSelectedMacroIndex();
-    const auto* row = index >= 0 ? qobject_cast<ui::CListContainerElementUI*>(NameList()->GetItemAt(index)) : nullptr;
+    const auto* row =
+        index >= 0 ? qobject_cast<ui::CListContainerElementUI*>(NameList()->GetItemAt(index)) : nullptr;
     return row != nullptr ? Utf8(row->GetUserData()) : std::string();
 }
 
@@ -272,7 +274,8 @@ int CMacroControlUI::DeleteMacro()
     // file shows an empty macro.
     if (!library.Save(MacroLibrary::PathIn(folder_)))
         return -1;
-    if (const std::filesystem::path file = MacroLibrary::MacroFilePath(folder_, SelectedGuid()); !file.empty()) {
+    if (const std::filesystem::path file = MacroLibrary::MacroFilePath(folder_, SelectedGuid());
+        !file.empty()) {
         std::error_code ignored;
         std::filesystem::remove(file, ignored);
     }
@@ -389,7 +392,8 @@ QWidget* CMacroControlUI::MakeRow()
     delay->setMaxLength(kDelayEditChars);
     delay->setFixedSize(kDelayWidth, kChipHeight + 2);
     delay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    delay->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), delay));
+    delay->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), delay));
     SetRowStyle(delay, kTextStyle);
     columns->addWidget(name, 1);
     columns->addWidget(direction);
@@ -631,8 +635,9 @@ void CMacroControlUI::OnKeyHookEvent(int mode, intptr_t wParam, intptr_t lParam)
         return;
     const size_t before = recorder_.Rows().size();
     recorder_.Select(SelectedEvent());
-    AfterRecordedRow(recorder_.OnKeyHookEvent(mode, wParam, *reinterpret_cast<const hook::KeyHookRecord*>(lParam)),
-                     before);
+    AfterRecordedRow(
+        recorder_.OnKeyHookEvent(mode, wParam, *reinterpret_cast<const hook::KeyHookRecord*>(lParam)),
+        before);
 }
 
 void CMacroControlUI::OnMouseHookEvent(int mode, intptr_t wParam, intptr_t lParam)
@@ -641,12 +646,14 @@ void CMacroControlUI::OnMouseHookEvent(int mode, intptr_t wParam, intptr_t lPara
         return;
     if (QWidget* stop = Bound().stop) {
         const QPoint origin = stop->mapToGlobal(QPoint(0, 0));
-        recorder_.SetStopButton({origin.x(), origin.y(), origin.x() + stop->width(), origin.y() + stop->height()});
+        recorder_.SetStopButton(
+            {origin.x(), origin.y(), origin.x() + stop->width(), origin.y() + stop->height()});
     }
     const size_t before = recorder_.Rows().size();
     recorder_.Select(SelectedEvent());
     AfterRecordedRow(
-        recorder_.OnMouseHookEvent(mode, wParam, *reinterpret_cast<const hook::MouseHookRecord*>(lParam)), before);
+        recorder_.OnMouseHookEvent(mode, wParam, *reinterpret_cast<const hook::MouseHookRecord*>(lParam)),
+        before);
 }
 
 void CMacroControlUI::AfterRecordedRow(std::optional<size_t> changed, size_t rowsBefore)
@@ -672,8 +679,8 @@ bool CMacroControlUI::StopButtonContains(int x, int y) const
     if (stop == nullptr || !stop->isVisible())
         return false;
     const QPoint origin = stop->mapToGlobal(QPoint(0, 0));
-    return hook::ScreenRect{origin.x(), origin.y(), origin.x() + stop->width(), origin.y() + stop->height()}.Contains(x,
-                                                                                                                      y);
+    return hook::ScreenRect{origin.x(), origin.y(), origin.x() + stop->width(), origin.y() + stop->height()}
+        .Contains(x, y);
 }
 
 void CMacroControlUI::OnControlTimer(int timerId)

@@ -27,9 +27,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
-#include <QWindow>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <filesystem>
 
@@ -156,14 +156,15 @@ TEST_F(MacroEditorWindowTest, DeletingTheSecondOfFourMacrosRenumbersTheKeysThatP
     EXPECT_EQ(PageOf(kKeyboardRow)->KeyPanel()->MacroCount(), 3);
     EXPECT_EQ(device->KeyList()[first].current, device->KeyList()[first].defaults);
     EXPECT_EQ(assign::CodeOf(device->KeyList()[second].current), (KeyCode{kMacroRepeatType, 1, 3}));
-    EXPECT_EQ(device->Profile().ReadKeyList()[second].current.Encoded(), device->KeyList()[second].current.Encoded());
+    EXPECT_EQ(device->Profile().ReadKeyList()[second].current.Encoded(),
+              device->KeyList()[second].current.Encoded());
     EXPECT_EQ(MacroLibrary::Load(MacroLibrary::PathIn(folder)).Count(), 3);
     // The keyboard plays the one macro left in use, first in its image.
     ASSERT_TRUE(Pump([&] {
         const auto& memory = keyboard->Firmware()->Memory();
         const size_t at = static_cast<size_t>(secondSlot) * 3;
-        return memory.macroImage.size() > 5 && memory.macroImage[4] == 1 && memory.keyTable[at] == kMacroRepeatType &&
-               memory.keyTable[at + 1] == 0;
+        return memory.macroImage.size() > 5 && memory.macroImage[4] == 1 &&
+               memory.keyTable[at] == kMacroRepeatType && memory.keyTable[at + 1] == 0;
     }));
     EXPECT_EQ(OpenMessageBox(), nullptr);
 }
@@ -198,7 +199,8 @@ TEST_F(MacroEditorWindowTest, AMacroRecordedInTheWindowAndPlayedByAMouseButtonRe
     Press(kMouseRow, "macro_btn_stopredio");
     EXPECT_FALSE(panel->IsRecording());
     EXPECT_TRUE(Record(kMouseRow)->profileBar->isEnabled());
-    const std::filesystem::path file = MacroLibrary::MacroFilePath(DeviceFolder("mouse"), panel->SelectedGuid());
+    const std::filesystem::path file =
+        MacroLibrary::MacroFilePath(DeviceFolder("mouse"), panel->SelectedGuid());
     ASSERT_EQ(ReadMacroEvents(file).size(), 2u);
 
     // The right button plays it.
@@ -209,7 +211,8 @@ TEST_F(MacroEditorWindowTest, AMacroRecordedInTheWindowAndPlayedByAMouseButtonRe
     auto* function = qobject_cast<QComboBox*>(
         ui::CPaintManagerUI::FindSubControlByName(keys, QStringLiteral("keyset_function_combo")));
     function->setCurrentIndex(function->findData(assign::category::kMacro));
-    qobject_cast<QComboBox*>(ui::CPaintManagerUI::FindSubControlByName(keys, QStringLiteral("keyset_macro_combo")))
+    qobject_cast<QComboBox*>(
+        ui::CPaintManagerUI::FindSubControlByName(keys, QStringLiteral("keyset_macro_combo")))
         ->setCurrentIndex(0);
     Press(kMouseRow, "key_butt_keysave");
     const auto image = [&] { return mouse->Firmware()->Memory().macroImage; };
@@ -223,7 +226,8 @@ TEST_F(MacroEditorWindowTest, AMacroRecordedInTheWindowAndPlayedByAMouseButtonRe
     // Editing a macro a button plays writes it to the mouse again.
     OpenTab(kMouseRow, "macro_Op_tab");
     panel->SelectEvent(1);
-    window->SendMessage(ui::UM_MENU_CLICK, 0, 0, QVariant::fromValue(ui::MenuCmd{QStringLiteral("left_click"), {}, {}}));
+    window->SendMessage(ui::UM_MENU_CLICK, 0, 0,
+                        QVariant::fromValue(ui::MenuCmd{QStringLiteral("left_click"), {}, {}}));
     ASSERT_EQ(panel->Events().size(), 4u);
     ASSERT_TRUE(Pump([&] { return image().size() > 18 && image()[18] == 4; }));
     EXPECT_EQ(ReadMacroEvents(file).size(), 4u);
@@ -257,8 +261,9 @@ TEST_F(MacroEditorWindowTest, SavingAPlayedMacroTooLongForTheDeviceSaysHowManyEv
     Press(kKeyboardRow, "macro_btn_save");
     ASSERT_TRUE(Pump([] { return OpenMessageBox() != nullptr; }));
     // "message_text_16" with the number in it.
-    EXPECT_EQ(ui::GetControlText(OpenMessageBox()->FindControl(QStringLiteral("MessageText"))),
-              ui::CResourceManager::Instance().GetText(QStringLiteral("message_text_16")).replace("%d", "82"));
+    EXPECT_EQ(
+        ui::GetControlText(OpenMessageBox()->FindControl(QStringLiteral("MessageText"))),
+        ui::CResourceManager::Instance().GetText(QStringLiteral("message_text_16")).replace("%d", "82"));
     EXPECT_TRUE(keyboard->Firmware()->Memory().macroImage.empty()); // nothing was sent
 }
 
@@ -282,8 +287,9 @@ TEST_F(MacroEditorWindowTest, UnpluggingTheDeviceEndsItsRecordingAndKeepsWhatWas
     EXPECT_FALSE(panel->IsRecording());
     EXPECT_FALSE(window->HookInstalled());
     EXPECT_TRUE(Record(kKeyboardRow)->profileBar->isEnabled());
-    EXPECT_EQ(ReadMacroEvents(MacroLibrary::MacroFilePath(DeviceFolder("keyboard"), panel->SelectedGuid())).size(),
-              1u);
+    EXPECT_EQ(
+        ReadMacroEvents(MacroLibrary::MacroFilePath(DeviceFolder("keyboard"), panel->SelectedGuid())).size(),
+        1u);
 }
 
 TEST_F(MacroEditorWindowTest, ExportedMacrosImportByteForByteAndNamesFollowInTheKeyPanel)
@@ -334,7 +340,8 @@ TEST_F(MacroEditorWindowTest, ExportedMacrosImportByteForByteAndNamesFollowInThe
     CloseMessageBoxes();
     name->setText(QStringLiteral("copy"));
     Press(kKeyboardRow, "macro_btn_name_edit");
-    auto* combo = qobject_cast<QComboBox*>(ui::CPaintManagerUI::FindSubControlByName(keys, "keyset_macro_combo"));
+    auto* combo =
+        qobject_cast<QComboBox*>(ui::CPaintManagerUI::FindSubControlByName(keys, "keyset_macro_combo"));
     EXPECT_EQ(combo->itemText(1), QStringLiteral("copy"));
     EXPECT_EQ(OpenMessageBox(), nullptr);
     window->ApplyLanguage(0); // the first language of the shipped list

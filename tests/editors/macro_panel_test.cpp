@@ -35,8 +35,8 @@ class MacroPanelTest : public EditorsTest
         EditorsTest::SetUp();
         folder_ = std::filesystem::path(userData_.Path().toStdString()) / "macros";
         std::filesystem::create_directories(folder_);
-        QWidget* built =
-            ui::CDialogBuilder::Create(QLatin1String(kLayout), &host_.window, host_.manager, CreateEditorControl);
+        QWidget* built = ui::CDialogBuilder::Create(QLatin1String(kLayout), &host_.window, host_.manager,
+                                                    CreateEditorControl);
         panel_ = qobject_cast<CMacroControlUI*>(built);
         ASSERT_NE(panel_, nullptr);
         host_.pages->addWidget(panel_);
@@ -64,7 +64,10 @@ class MacroPanelTest : public EditorsTest
     {
         return Rows()->GetItemAt(row)->findChildren<QLabel*>(Qt::FindDirectChildrenOnly).value(column);
     }
-    QLineEdit* RowDelay(int row) const { return Rows()->GetItemAt(row)->findChild<QLineEdit*>("macro_delay"); }
+    QLineEdit* RowDelay(int row) const
+    {
+        return Rows()->GetItemAt(row)->findChild<QLineEdit*>("macro_delay");
+    }
     std::filesystem::path FileOfSelected() const
     {
         return MacroLibrary::MacroFilePath(folder_, panel_->SelectedGuid());
@@ -74,7 +77,8 @@ class MacroPanelTest : public EditorsTest
     {
         hook::KeyHookRecord record;
         record.scanCode = scan;
-        panel_->OnKeyHookEvent(mode, press ? hook::kKeyDown : hook::kKeyUp, reinterpret_cast<intptr_t>(&record));
+        panel_->OnKeyHookEvent(mode, press ? hook::kKeyDown : hook::kKeyUp,
+                               reinterpret_cast<intptr_t>(&record));
     }
     void Mouse(int mode, intptr_t message, QPoint at)
     {
@@ -147,8 +151,8 @@ TEST_F(MacroPanelTest, RenameRefusesBlankAndTakenNamesAndDeleteEmptiesTheLastMac
     EXPECT_EQ(panel_->DeleteMacro(), -1);
     EXPECT_EQ(panel_->MacroCount(), 0);
     EXPECT_EQ(Rows()->GetCount(), 0);
-    for (const char* name : {"macro_action_layout", "mouse_move_layout", "macro_btn_export", "macro_btn_name_sub",
-                             "macro_btn_name_edit"})
+    for (const char* name : {"macro_action_layout", "mouse_move_layout", "macro_btn_export",
+                             "macro_btn_name_sub", "macro_btn_name_edit"})
         EXPECT_FALSE(Child(name)->isEnabled()) << name;
     EXPECT_EQ(MacroLibrary::Load(MacroLibrary::PathIn(folder_)).Count(), 0);
 }
@@ -157,8 +161,8 @@ TEST_F(MacroPanelTest, RowsNameTheEventAndSaveNormalisesTheDelays)
 {
     panel_->AddMacro();
     MacroFile macro{"old", "old-guid", {}};
-    macro.events = {{"down", 0x04, 10, "0070"}, {"up", 0x02, 9, ""}, {"down", 0x01, 1, "99999"},
-                    {"down", 40, 4, "5"}};
+    macro.events = {
+        {"down", 0x04, 10, "0070"}, {"up", 0x02, 9, ""}, {"down", 0x01, 1, "99999"}, {"down", 40, 4, "5"}};
     ASSERT_TRUE(WriteMacroFile(FileOfSelected(), macro));
     panel_->ShowSelectedMacro();
     ASSERT_EQ(Rows()->GetCount(), 4);
@@ -242,7 +246,8 @@ TEST_F(MacroPanelTest, RecordingPlacesRowsByModeWithConstantOrNoDelaysAndLocksTh
     EXPECT_EQ(rows[3].delay, "0");
 
     // The list scrolls to the new row once timer 4101 fires.
-    EXPECT_EQ(ui::ControlTimers::Interval(panel_, CMacroControlUI::kScrollTimerId), CMacroControlUI::kScrollTimerMs);
+    EXPECT_EQ(ui::ControlTimers::Interval(panel_, CMacroControlUI::kScrollTimerId),
+              CMacroControlUI::kScrollTimerMs);
     ui::ControlTimers::Fire(panel_, CMacroControlUI::kScrollTimerId);
     EXPECT_EQ(ui::ControlTimers::Interval(panel_, CMacroControlUI::kScrollTimerId), -1);
 }
@@ -256,8 +261,8 @@ TEST_F(MacroPanelTest, HandInsertionsAndEditsOfTheEventList)
     EXPECT_EQ(panel_->Events()[0].button, 300 & 0xFF);
     EXPECT_EQ(panel_->Events()[0].action, "down");
     EXPECT_EQ(panel_->SelectedEvent(), -1); // the only row stays unselected
-    panel_->InsertMouseEvent(0x20B, 1);      // back, pressed: after row 0
-    panel_->InsertMouseEvent(0x20C, 0);      // forward, released: after the selected one
+    panel_->InsertMouseEvent(0x20B, 1);     // back, pressed: after row 0
+    panel_->InsertMouseEvent(0x20C, 0);     // forward, released: after the selected one
     ASSERT_EQ(panel_->Events().size(), 3u);
     EXPECT_EQ(panel_->Events()[1].button, 0x08);
     EXPECT_EQ(panel_->Events()[2].button, 0x10);

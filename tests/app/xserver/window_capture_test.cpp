@@ -73,11 +73,12 @@ class WindowCaptureTest : public MainWindowTest
     {
         auto done = std::async(std::launch::async,
                                [arguments] { return std::system(("xdotool " + arguments).c_str()); });
-        ASSERT_TRUE(Pump([&] { return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
-                         20000));
+        ASSERT_TRUE(Pump(
+            [&] { return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 20000));
         ASSERT_EQ(done.get(), 0) << arguments;
         // The server has the events; a moment more lets the capture's socket deliver them.
-        PumpUntil(&dispatcher, [] { return false; }, 200);
+        PumpUntil(
+            &dispatcher, [] { return false; }, 200);
     }
 
     CDevicePageUI* PageOf(int row) const { return qobject_cast<CDevicePageUI*>(Record(row)->page); }
@@ -112,7 +113,8 @@ TEST_F(WindowCaptureTest, TypingIntoTheKeyFieldShowsTheKeysNameAndPutsNoCharacte
     field->setFocus();
     ASSERT_TRUE(Pump([this] { return window->HookInstalled(); }, 5000));
     XDoTool("key q");
-    ASSERT_TRUE(Pump([field] { return ui::GetControlTextKey(field) == QLatin1String("keyboard_key_Q"); }, 5000));
+    ASSERT_TRUE(
+        Pump([field] { return ui::GetControlTextKey(field) == QLatin1String("keyboard_key_Q"); }, 5000));
     EXPECT_EQ(field->text(), QStringLiteral("Q")); // the name, never the typed "q"
     EXPECT_TRUE(other->text().isEmpty());
     const std::optional<size_t> row = assign::FindScanCodeRow(0x10, false);
