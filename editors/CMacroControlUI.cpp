@@ -460,14 +460,22 @@ void CMacroControlUI::ShowEvents(std::vector<MacroEvent> events)
     recorder_.SetRows(std::move(events));
     if (list == nullptr)
         return;
+    // Thousands of rows may arrive at once from a file. Each row that appears in a shown list lays
+    // the whole list out again; behind the hidden content they appear at no cost, and the list is
+    // laid out once when the content shows again.
+    QWidget* content = list->widget();
+    const bool contentShown = content != nullptr && !content->isHidden();
+    if (content != nullptr)
+        content->hide();
     list->RemoveAll();
-    // One update for the whole list: thousands of rows arrive at once from a file.
-    list->setUpdatesEnabled(false);
     for (size_t i = 0; i < recorder_.Rows().size(); ++i) {
-        list->Add(MakeRow());
-        ShowRow(static_cast<int>(i));
+        QWidget* row = MakeRow();
+        list->Add(row);
+        ShowRow(static_cast<int>(i)); // styled before its first polish
+        row->show();
     }
-    list->setUpdatesEnabled(true);
+    if (contentShown)
+        content->show();
 }
 
 int CMacroControlUI::SelectedEvent() const
