@@ -5,6 +5,9 @@
 #include "editors/CKeySetControlUI.h"
 #include "editors/CMacroControlUI.h"
 #include "editors/CMagicControlUI.h"
+#include "editors/CRecoilPatternUI.h"
+#include "editors/CShootControlUI.h"
+#include "editors/CVirtualSetControlUI.h"
 #include "editors/CVoice6533ControlUI.h"
 #include "editors/CKeyboardPageUI.h"
 #include "editors/CLightControlUI.h"
@@ -31,9 +34,9 @@ template <class Control> ui::ControlCreator Creator()
     return [](QWidget* parent) -> QWidget* { return new Control(parent); };
 }
 
-const std::array<EditorControl, 12>& EditorControlTable()
+const std::array<EditorControl, 15>& EditorControlTable()
 {
-    static const std::array<EditorControl, 12> table = {{
+    static const std::array<EditorControl, 15> table = {{
         {"CDeviceOptionUI", CDeviceOptionUI::kClassName, Creator<CDeviceOptionUI>()},
         {"CMpDevicePowerUI", CMpDevicePowerUI::kClassName, Creator<CMpDevicePowerUI>()},
         {"CDeviceProfileUI", CDeviceProfileUI::kClassName, Creator<CDeviceProfileUI>()},
@@ -46,6 +49,9 @@ const std::array<EditorControl, 12>& EditorControlTable()
         {"CMagicControlUI", CMagicControlUI::kClassName, Creator<CMagicControlUI>()},
         {"CLightControlUI", CLightControlUI::kClassName, Creator<CLightControlUI>()},
         {"CMacroControlUI", CMacroControlUI::kClassName, Creator<CMacroControlUI>()},
+        {"CShootControlUI", CShootControlUI::kClassName, Creator<CShootControlUI>()},
+        {"CRecoilPatternUI", CRecoilPatternUI::kClassName, Creator<CRecoilPatternUI>()},
+        {"CVirtualSetControlUI", CVirtualSetControlUI::kClassName, Creator<CVirtualSetControlUI>()},
     }};
     return table;
 }

@@ -15,6 +15,7 @@
 #include "editors/CMacroControlUI.h"
 #include "editors/CMousePageUI.h"
 #include "editors/PanelHosts.h"
+#include "ui/SkinPaths.h"
 #include "sim/SimHidBackend.h"
 #include "transport/DeviceEntry.h"
 #include "ui/CDeviceKeyButtonUI.h"
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -272,10 +274,7 @@ TEST_F(DevicePagesTest, FunctionTabsShowTheirPages)
     // are for.
     EXPECT_NE(Find<CLightControlUI>(keyboard.page, "LightControlItem"), nullptr);
     EXPECT_NE(Find<CMacroControlUI>(keyboard.page, "MacroControlItem"), nullptr);
-    auto* virtualSound = Find<CPanelHostUI>(headset.page, "VirtualControlItem");
-    ASSERT_NE(virtualSound, nullptr);
-    EXPECT_EQ(ui::GetControlTextKey(Find(virtualSound, "panel_placeholder_title")),
-              QLatin1String("panel_virtual_title"));
+    EXPECT_NE(Find(headset.page, "VirtualControlItem"), nullptr);
 }
 
 TEST_F(DevicePagesTest, PanelHostsGiveWayToTheirLayoutsWhereTheyStand)
@@ -288,9 +287,18 @@ TEST_F(DevicePagesTest, PanelHostsGiveWayToTheirLayoutsWhereTheyStand)
     host->setObjectName(QStringLiteral("DeviceProfileItem"));
     pages->addWidget(host);
     pages->setCurrentIndex(1);
-    auto* placeholder = CreatePanelHost(QStringLiteral("ShootKeySetControlUI"), pages);
-    placeholder->setObjectName(QStringLiteral("ShootControlItem"));
-    pages->addWidget(placeholder);
+    // A panel whose layout the skin does not have yet, while one is left.
+    const PanelElement* unbuilt = nullptr;
+    for (const PanelElement& panel : kPanelElements)
+        if (unbuilt == nullptr && !QFileInfo(ui::ResolveSkinFile(QLatin1String(panel.layout))).isFile())
+            unbuilt = &panel;
+    CPanelHostUI* placeholder = nullptr;
+    if (unbuilt != nullptr) {
+        placeholder = qobject_cast<CPanelHostUI*>(CreatePanelHost(QLatin1String(unbuilt->element), pages));
+        ASSERT_NE(placeholder, nullptr);
+        placeholder->setObjectName(QStringLiteral("UnbuiltItem"));
+        pages->addWidget(placeholder);
+    }
     EXPECT_EQ(CreatePanelHost(QStringLiteral("NoSuchPanel"), pages), nullptr);
 
     EXPECT_EQ(ExpandPanelHosts(&root, host_.manager), 1);
@@ -299,6 +307,8 @@ TEST_F(DevicePagesTest, PanelHostsGiveWayToTheirLayoutsWhereTheyStand)
     EXPECT_EQ(bar->objectName(), QStringLiteral("DeviceProfileItem"));
     EXPECT_EQ(pages->currentIndex(), 1);
     EXPECT_TRUE(bar->isVisibleTo(&root)) << "the current page stays shown";
+    if (unbuilt == nullptr)
+        return;
     EXPECT_EQ(pages->count(), 3);
     // Without a layout of its own the host stays and says what it is for.
     EXPECT_EQ(pages->widget(2), placeholder);
