@@ -37,6 +37,7 @@ class CDeviceOptionUI;
 class CDeviceProfileUI;
 class CKeySetControlUI;
 class CLightControlUI;
+class CMacroControlUI;
 class CMpDevicePowerUI;
 class CSetWnd;
 class InputCaptureHost;
@@ -346,7 +347,22 @@ class CMainWnd : public ui::WindowImplBase,
     void OnLightPanelControl(ui::TNotifyUI& msg);
     void OnLightSelectionDone(ui::TNotifyUI& msg);
 
-    // slots that later features fill (CMainWndLaterSlots.cpp)
+    // the macro editor (CMainWndMacroEditor.cpp)
+    CMacroControlUI* CurrentMacroPanel() const;
+    /// Starts recording into the current macro editor: capture `mode`, delays by `delayMode`
+    /// (1 measured, 2 constant, 3 none).
+    void StartMacroCapture(int mode, int delayMode);
+    /// The device tabs, the profile bars and the key panel, off while a macro is recorded.
+    void SetRecordingLock(bool locked);
+    /// Deletes the macro with this Guid (still the selected one) and renumbers the keys.
+    void DeleteSelectedMacro(const std::string& guid);
+    /// Saves the macro shown; writes the macro image when a key plays that macro.
+    void SaveShownMacro();
+    /// The macro names changed: the device's lists and the page's wording follow.
+    void MacroNamesChanged();
+    void OnMacroHookMessage(unsigned message, qintptr wParam, qintptr lParam);
+
+    // handlers of the panels, the capture and the light recorder (CMainWnd<Area>.cpp files)
     void OnRestoreFactorySettings(ui::TNotifyUI& msg);
     void OnResetKeyRepeat(ui::TNotifyUI& msg);
     void OnProfileImport(ui::TNotifyUI& msg);
@@ -399,6 +415,7 @@ class CMainWnd : public ui::WindowImplBase,
     QPointer<CSetWnd> settingsWnd_;
     QPointer<CAboutWnd> aboutWnd_;
     QPointer<InputCaptureHost> inputHook_; ///< created at the first capture
+    QPointer<CMacroControlUI> recordingPanel_; ///< the macro editor recording, if any
     focus::FocusWatcher* focusWatcher_ = nullptr;
     QPointer<FrontApplicationWatch> frontWatch_; ///< created at window-init when there is a watcher
     QWidget* noDeviceIndicator_ = nullptr;

@@ -4,7 +4,9 @@
 #include "app/CMainWnd.h"
 
 #include "editors/CDeviceOptionUI.h"
+#include "editors/CDevicePageUI.h"
 #include "editors/CDeviceProfileUI.h"
+#include "editors/CMacroControlUI.h"
 #include "editors/CMpDevicePowerUI.h"
 #include "editors/DevicePageFactory.h"
 #include "profiles/DeviceKinds.h"
@@ -243,6 +245,10 @@ void CMainWnd::HideDeviceTab(CBrevantoUSBDevice& device)
     if (record == nullptr)
         return;
     CloseSecondaryWindows();
+    // A recording into the device's macro editor ends with it: its stop button goes with the page.
+    if (const auto* page = qobject_cast<const CDevicePageUI*>(record->page);
+        page != nullptr && recordingPanel_ != nullptr && page->MacroPanel() == recordingPanel_)
+        StopMacroRecording();
     const bool wasSelected = TabSelected(*record);
     ShowTab(*record, false);
     if (wasSelected)

@@ -36,7 +36,9 @@ void CMainWnd::OnHookMessage(unsigned message, qintptr wParam, qintptr lParam)
             return;
         const auto* record = reinterpret_cast<const hook::KeyHookRecord*>(lParam);
         OnCapturedScanCode(static_cast<int>(record->scanCode), (record->flags & hook::kKeyFlagExtended) != 0);
+        return;
     }
+    OnMacroHookMessage(message, wParam, lParam);
 }
 
 } // namespace t47

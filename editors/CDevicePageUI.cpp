@@ -6,6 +6,7 @@
 #include "editors/CLightControlUI.h"
 #include "editors/CMpDevicePowerUI.h"
 #include "devices/KeyboardOptions.h"
+#include "editors/CMacroControlUI.h"
 #include "profiles/AppFolders.h"
 #include "ui/CDeviceKeyButtonUI.h"
 #include "ui/CPaintManagerUI.h"
@@ -107,6 +108,23 @@ CKeySetControlUI* CDevicePageUI::KeyPanel() const
     if (auto* panel = qobject_cast<CKeySetControlUI*>(Find(QLatin1String(kKeyPanelName))))
         return panel;
     return findChild<CKeySetControlUI*>();
+}
+
+CMacroControlUI* CDevicePageUI::MacroPanel() const
+{
+    return findChild<CMacroControlUI*>();
+}
+
+void CDevicePageUI::BindMacroPanel()
+{
+    CMacroControlUI* panel = MacroPanel();
+    if (panel == nullptr || !device_ || panel->IsRecording())
+        return;
+    const int shown = panel->GetSelectedMacroIndex();
+    panel->SetMacroFolder(DeviceFolder(device_->KindName()));
+    panel->LoadMacroList();
+    if (shown > 0)
+        panel->SelectMacro(shown);
 }
 
 QString CDevicePageUI::KeyButtonText(int key) const

@@ -27,6 +27,7 @@ class CDeviceOptionUI;
 class CDeviceProfileUI;
 class CKeySetControlUI;
 class CLightControlUI;
+class CMacroControlUI;
 class CMpDevicePowerUI;
 
 class CDevicePageUI : public QWidget
@@ -74,6 +75,15 @@ class CDevicePageUI : public QWidget
     CKeySetControlUI* KeyPanel() const;
     /// The text a key button shows on the picture ("key_N"); empty without that button.
     QString KeyButtonText(int key) const;
+
+    /// The macro editor of the page ("MacroControlItem"), nullptr when the layout has none.
+    CMacroControlUI* MacroPanel() const;
+    /// Gives the macro editor the device's folder and loads the macro list again, keeping the
+    /// macro shown when it is still there; nothing while it records.
+    void BindMacroPanel();
+    /// The macro names the page words key assignments with changed (a macro added, renamed or
+    /// deleted); the key panel's list is kept by its own calls.
+    virtual void ShowMacroNames(const std::vector<std::string>& names) { (void)names; }
 
     /// The picture panel the tab repaints (the first one the page has).
     QWidget* PicturePanel() const;

@@ -75,6 +75,14 @@ void CKeyboardPageUI::ShowNameLists(const KeyboardNameLists& lists)
     if (CKeySetControlUI* panel = KeyPanel())
         panel->SetMacroNames(lists.macroNames);
     BindLightPanel(lists.lightEffects);
+    BindMacroPanel();
+}
+
+void CKeyboardPageUI::ShowMacroNames(const std::vector<std::string>& names)
+{
+    nameLists_.macroNames = names;
+    const std::vector<KeyAssignmentEntry> keys = keyTips_;
+    ShowKeyTips(keys);
 }
 
 void CKeyboardPageUI::ShowKeyTips(const std::vector<KeyAssignmentEntry>& keys)

@@ -40,6 +40,8 @@ class CKeyboardPageUI : public DevicePageWith<KeyboardPageView>
     /// The key panel shows the entry (the key the device has selected).
     void ShowKeyAssignment(const KeyAssignmentEntry& entry) override;
     void EnableKeyButton(int key, bool enabled) override;
+    /// The key tips name macros by these names from now on.
+    void ShowMacroNames(const std::vector<std::string>& names) override;
 
     // --- what the panels are given (they read it when they are bound) ---------------------
     const KeyboardNameLists& NameLists() const { return nameLists_; }

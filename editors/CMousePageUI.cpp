@@ -156,6 +156,18 @@ void CMousePageUI::BindPanels(const MousePanelSetup& setup)
         recoil->SetFactoryFolder(setup.factoryFolder);
         recoil->Init();
     }
+    BindMacroPanel();
+}
+
+void CMousePageUI::ShowMacroNames(const std::vector<std::string>& names)
+{
+    if (!setup_)
+        return;
+    setup_->names.macroNames = names;
+    // The buttons may have changed with the names (a deleted macro's buttons).
+    const auto* mouse = dynamic_cast<const CBrevantoMouseDevice*>(Device());
+    const std::vector<KeyAssignmentEntry> keys = mouse != nullptr ? mouse->GetKeyList() : summaryKeys_;
+    ShowKeySummary(keys);
 }
 
 CShootControlUI* CMousePageUI::ShootPanel() const

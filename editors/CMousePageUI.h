@@ -53,6 +53,8 @@ class CMousePageUI : public DevicePageWith<MousePageView>
         ShowLightOnPanel(setting);
     }
     void ShowKeySummary(const std::vector<KeyAssignmentEntry>& keys) override;
+    /// The key summary names macros by these names from now on.
+    void ShowMacroNames(const std::vector<std::string>& names) override;
     /// The recoil panel ("ShootControlItem"); nullptr when the layout has none.
     CShootControlUI* ShootPanel() const;
     void ShowKeyPanel(const std::optional<KeyAssignment>& assignment) override;

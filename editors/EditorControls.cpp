@@ -3,6 +3,7 @@
 #include "editors/CDeviceOptionUI.h"
 #include "editors/CDeviceProfileUI.h"
 #include "editors/CKeySetControlUI.h"
+#include "editors/CMacroControlUI.h"
 #include "editors/CMagicControlUI.h"
 #include "editors/CRecoilPatternUI.h"
 #include "editors/CShootControlUI.h"
@@ -33,9 +34,9 @@ template <class Control> ui::ControlCreator Creator()
     return [](QWidget* parent) -> QWidget* { return new Control(parent); };
 }
 
-const std::array<EditorControl, 14>& EditorControlTable()
+const std::array<EditorControl, 15>& EditorControlTable()
 {
-    static const std::array<EditorControl, 14> table = {{
+    static const std::array<EditorControl, 15> table = {{
         {"CDeviceOptionUI", CDeviceOptionUI::kClassName, Creator<CDeviceOptionUI>()},
         {"CMpDevicePowerUI", CMpDevicePowerUI::kClassName, Creator<CMpDevicePowerUI>()},
         {"CDeviceProfileUI", CDeviceProfileUI::kClassName, Creator<CDeviceProfileUI>()},
@@ -47,6 +48,7 @@ const std::array<EditorControl, 14>& EditorControlTable()
         {"CVoice6533ControlUI", CVoice6533ControlUI::kClassName, Creator<CVoice6533ControlUI>()},
         {"CMagicControlUI", CMagicControlUI::kClassName, Creator<CMagicControlUI>()},
         {"CLightControlUI", CLightControlUI::kClassName, Creator<CLightControlUI>()},
+        {"CMacroControlUI", CMacroControlUI::kClassName, Creator<CMacroControlUI>()},
         {"CShootControlUI", CShootControlUI::kClassName, Creator<CShootControlUI>()},
         {"CRecoilPatternUI", CRecoilPatternUI::kClassName, Creator<CRecoilPatternUI>()},
         {"CVirtualSetControlUI", CVirtualSetControlUI::kClassName, Creator<CVirtualSetControlUI>()},

@@ -11,6 +11,7 @@
 //   CBrevantoHS6533Device    BrevantoHS6533Device     (the headset's page)
 //   CKeySetControlUI         KeySetControl            (the key assignment panel)
 //   CLightControlUI          LightControl             (the lighting panel)
+//   CMacroControlUI          MacroControl             (the macro editor)
 //   CShootControlUI          ShootControl             (the mouse's recoil panel)
 //   CRecoilPatternUI         RecoilPattern            (a weapon's picture on the recoil panel)
 //   CVirtualSetControlUI     VirtualSetControl        (the headset's 7.1 surround panel)

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -41,25 +40,16 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        // The server writes its number and the line's end in two writes, and ends when the second
-        // finds the pipe closed: read the whole line before closing it. (Reading only the first
-        // write left a server that died at once under load, and its number to the next server.)
-        std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (line.find('\n') == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd p{fds[0], POLLIN, 0};
-            char buffer[16] = {};
-            if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0)
-                break;
-            const ssize_t got = read(fds[0], buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            line.append(buffer, static_cast<size_t>(got));
-        }
-        if (line.find('\n') != std::string::npos)
-            display_ = ":" + line.substr(0, line.find('\n'));
+        // The server writes the number and the newline in two writes and exits when the second one
+        // finds the pipe closed: on a busy machine a read may come between them. Read up to the
+        // newline, or the server dies and a later test's server takes its number and our keys.
+        std::string number;
+        char c = 0;
+        pollfd p{fds[0], POLLIN, 0};
+        while (number.size() < 16 && poll(&p, 1, 60000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        if (c == '\n' && !number.empty())
+            display_ = ":" + number;
         close(fds[0]);
     }
     ~XvfbServer()

@@ -71,7 +71,9 @@ inline void ResetToolkit()
 inline QApplication& AppTestApplication()
 {
     static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Tests under an X server of their own ask for it through T47_TEST_QPA ("xcb").
+        const QByteArray platform = qgetenv("T47_TEST_QPA");
+        qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
         UsePrivateUserFolders();
         static int argc = 1;
         static char name[] = "t47_app_test";

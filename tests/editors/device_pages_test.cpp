@@ -12,6 +12,7 @@
 #include "editors/CDeviceProfileUI.h"
 #include "editors/CKeyboardPageUI.h"
 #include "editors/CLightControlUI.h"
+#include "editors/CMacroControlUI.h"
 #include "editors/CMousePageUI.h"
 #include "editors/PanelHosts.h"
 #include "ui/SkinPaths.h"
@@ -272,10 +273,7 @@ TEST_F(DevicePagesTest, FunctionTabsShowTheirPages)
     // The lighting panel has its layout; the panels without a layout of their own show what they
     // are for.
     EXPECT_NE(Find<CLightControlUI>(keyboard.page, "LightControlItem"), nullptr);
-    auto* macro = Find<CPanelHostUI>(keyboard.page, "MacroControlItem");
-    ASSERT_NE(macro, nullptr);
-    EXPECT_EQ(ui::GetControlTextKey(Find(macro, "panel_placeholder_title")),
-              QLatin1String("panel_macro_title"));
+    EXPECT_NE(Find<CMacroControlUI>(keyboard.page, "MacroControlItem"), nullptr);
     EXPECT_NE(Find(headset.page, "VirtualControlItem"), nullptr);
 }
 

@@ -163,6 +163,22 @@ TEST_F(X11CaptureTest, PressPauseReleaseRecordsTwoRowsWithTheMeasuredDelay)
     EXPECT_EQ(rows[1].delay, "0");
 }
 
+TEST_F(X11CaptureTest, PressPauseReleaseWithTheConstantDelayOrNoDelays)
+{
+    struct Case { DelayMode mode; const char* both; };
+    for (const Case c : {Case{DelayMode::Constant, "50"}, Case{DelayMode::None, "0"}}) {
+        RecordingTarget fresh;
+        ASSERT_EQ(capture->Start(kModeAppend, &fresh, true, true), 1);
+        fresh.recorder.Start(c.mode);
+        Type("keydown a sleep 0.3 keyup a");
+        capture->Stop();
+        const auto& rows = fresh.recorder.Rows();
+        ASSERT_EQ(rows.size(), 2u) << c.both;
+        EXPECT_EQ(rows[0].delay, c.both);
+        EXPECT_EQ(rows[1].delay, c.both);
+    }
+}
+
 TEST_F(X11CaptureTest, HeldKeyGivesOnePressAndOneRelease)
 {
     ASSERT_EQ(capture->Start(kModeAppend, &target, true, true), 1);
