@@ -21,6 +21,8 @@
 
 #include <QPointer>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -243,6 +245,22 @@ class CMainWnd : public ui::WindowImplBase,
     /// Hides the page's buttons to the system's keyboard or mouse settings when no desktop
     /// settings program for them is installed.
     void HideMissingInputSettings(QWidget* page) const;
+
+    // the profile switch's write, one step per turn of the event loop (CMainWndProfileWrite.cpp)
+    using WriteStep = std::function<void()>;
+    void WriteProfileStepwise(CBrevantoUSBDevice& device);
+    void RunProfileWriteStep(const CBrevantoUSBDevice* device, int run,
+                             std::shared_ptr<const std::vector<WriteStep>> steps, size_t next);
+    void ShowProfileWriteProgress();
+    /// A device's write in progress: which run it is (a newer switch supersedes it) and its steps.
+    struct ProfileWrite
+    {
+        int run = 0;
+        size_t done = 0;
+        size_t total = 0;
+    };
+    std::map<const CBrevantoUSBDevice*, ProfileWrite> profileWrites_;
+    int profileWriteRuns_ = 0;
 
     // messages (CMainWndMessages.cpp)
     void OnTrayNotify(qintptr mouseMessage);

@@ -1,4 +1,5 @@
-// The headset's sound and voice changer panels: their events reach the headset's operations.
+// The headset's sound, voice changer and 7.1 surround panels: their events reach the headset's
+// operations.
 // Values the headset shows in the panels raise no events, so only the user's changes arrive here.
 
 #include "app/CMainWnd.h"
@@ -18,6 +19,7 @@ constexpr QLatin1String kMicInOption{"6533_MicIn_option"};
 constexpr QLatin1String kMicInSlider{"6533_MicIn_slider"};
 constexpr QLatin1String kMonitorOption{"6533_MicMoniter_option"};
 constexpr QLatin1String kMonitorSlider{"6533_MicMoniter_slider"};
+constexpr QLatin1String kSurroundOption{"6533_virtual_option"};
 
 bool IsSliderChange(const ui::TNotifyUI& msg)
 {
@@ -88,6 +90,8 @@ void CMainWnd::OnHeadsetControl(ui::TNotifyUI& msg)
             headset->ToggleMicInMute();
         else if (msg.SenderIs(kMonitorOption))
             headset->ToggleMicMonitorMute();
+        else if (msg.SenderIs(kSurroundOption))
+            headset->SetSurroundEnabled();
     } else if (IsSliderChange(msg)) {
         if (msg.SenderIs(kMicInSlider))
             headset->SetMicInVolume();

@@ -20,10 +20,4 @@ void CMainWnd::OnMacroMenuCommand(const ui::MenuCmd&) {}
 /// Ends a macro recording (the device went away while recording).
 void CMainWnd::StopMacroRecording() {}
 
-// --- recoil panel -------------------------------------------------------------------------------------
-/// "shootdate_…", "bullet_selected_…", "bullet_…_check", "bullet_…_eidt".
-void CMainWnd::OnRecoilCommand(ui::TNotifyUI&) {}
-/// "shoot_gun_op_"N, "bullet_op_"N.
-void CMainWnd::OnRecoilIndexed(int, ui::TNotifyUI&) {}
-
 } // namespace t47

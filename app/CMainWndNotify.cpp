@@ -143,6 +143,7 @@ struct MainWndRoutes
         {QLatin1String("magic_enable_option"), &CMainWnd::OnVoiceChangerControl},
         {QLatin1String("6533_MicIn_option"), &CMainWnd::OnHeadsetControl},
         {QLatin1String("6533_MicMoniter_option"), &CMainWnd::OnHeadsetControl},
+        {QLatin1String("6533_virtual_option"), &CMainWnd::OnHeadsetControl},
         {QLatin1String("deng_7audiocolor_check"), &CMainWnd::OnLightPanelControl},
         {QLatin1String("audio_BkColor_check"), &CMainWnd::OnLightPanelControl},
         {QLatin1String("audio_FgColor_check"), &CMainWnd::OnLightPanelControl},
@@ -629,12 +630,6 @@ void CMainWnd::OnDoubleClickSpeed(ui::TNotifyUI&)
 {
     if (auto* mouse = CurrentAs<CBrevantoMouseDevice>())
         mouse->OnDoubleClickChanged();
-}
-
-void CMainWnd::OnShootSave(ui::TNotifyUI&)
-{
-    if (auto* mouse = CurrentAs<CBrevantoMouseDevice>())
-        mouse->OnShootSave();
 }
 
 // --- options of mouse and keyboard ----------------------------------------------------------------

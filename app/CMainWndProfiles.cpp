@@ -123,11 +123,7 @@ void CMainWnd::OnProfileSwitchTimer()
     // anything is shown or sent.
     device->PruneMacroAssignments();
     device->RefreshPanel();
-    device->SendSettings();
-    // The macro image goes first: the key table refers to its positions, so the other order
-    // leaves keys playing the old profile's macros until the image follows.
-    WriteMacrosAndReport(*device);
-    device->SendKeyTable();
+    WriteProfileStepwise(*device);
 }
 
 void CMainWnd::WriteMacrosAndReport(CBrevantoUSBDevice& device)

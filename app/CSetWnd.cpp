@@ -1,5 +1,6 @@
 #include "app/CSetWnd.h"
 
+#include "app/Autostart.h"
 #include "app/MainWndMessages.h"
 #include "profiles/AppFolders.h"
 #include "profiles/LanguageTable.h"
@@ -8,7 +9,9 @@
 #include "ui/NotifyTypes.h"
 #include "ui/QtDispatcher.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QSignalBlocker>
 
@@ -18,6 +21,7 @@ namespace t47 {
 namespace {
 
 constexpr QLatin1String kLanguageCombo{"Language_combox_info"};
+constexpr QLatin1String kAutostartCheck{"autostart_check"};
 constexpr QLatin1String kCloseButton{"closebtn"};
 constexpr QLatin1String kLaterButton{"laterbtn"};
 constexpr QLatin1String kHomepageButton{"homepage_btn"};
@@ -45,6 +49,7 @@ CSetWnd::~CSetWnd()
 void CSetWnd::InitWindow()
 {
     languageCombo_ = FindControl<QComboBox>(kLanguageCombo);
+    autostartCheck_ = FindControl<QCheckBox>(kAutostartCheck);
     updateListControl_ = FindControl<ui::CListUI>(QStringLiteral("device_update_list_info"));
     resize(kSettingsWidth, kSettingsHeight);
 }
@@ -55,6 +60,8 @@ void CSetWnd::Notify(ui::TNotifyUI& msg)
         OnWindowInit();
     } else if (msg.IsType(ui::notify::kItemSelect) && msg.SenderIs(kLanguageCombo)) {
         OnLanguageChosen(static_cast<int>(msg.wParam));
+    } else if (msg.IsType(ui::notify::kSelectChanged) && msg.SenderIs(kAutostartCheck)) {
+        OnAutostartToggled(msg.wParam != 0);
     } else if (msg.IsType(ui::notify::kClick) && (msg.SenderIs(kCloseButton) || msg.SenderIs(kLaterButton))) {
         Close(0);
     } else if (msg.IsType(ui::notify::kClick) && msg.SenderIs(kUpdateNowButton)) {
@@ -74,7 +81,26 @@ void CSetWnd::Notify(ui::TNotifyUI& msg)
 void CSetWnd::OnWindowInit()
 {
     FillLanguageCombo();
+    ShowAutostart();
     StartUpdateWorkers();
+}
+
+void CSetWnd::ShowAutostart()
+{
+    if (autostartCheck_ == nullptr)
+        return;
+    // Showing the state is not a choice: nothing may be written while the box is filled.
+    const QSignalBlocker quiet(autostartCheck_);
+    autostartCheck_->setChecked(IsAutostartEnabled());
+}
+
+void CSetWnd::OnAutostartToggled(bool enabled)
+{
+    if (SetAutostart(enabled, QCoreApplication::applicationFilePath()))
+        return;
+    // The entry could not be written or removed: the box shows what the session will really do.
+    qCWarning(lcSetWnd) << "autostart entry not changed:" << AutostartEntryPath();
+    ShowAutostart();
 }
 
 void CSetWnd::FillLanguageCombo()

@@ -1,5 +1,5 @@
 #pragma once
-// The settings window: the language choice and, beside it, the firmware and software update list.
+// The settings window: the language choice, starting at log-in and, beside it, the firmware and software update list.
 // It belongs to the main window, which opens one at a time and keeps it until it closes. A new
 // language is not applied here: the choice goes to the main window (UM_LANGUAGE_CHANGED with the
 // index), which applies it and tells this window back so that it repaints.
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 
 namespace t47 {
@@ -69,6 +70,9 @@ class CSetWnd : public ui::WindowImplBase
     void OnWindowInit();
     void FillLanguageCombo();
     void OnLanguageChosen(int index);
+    /// The log-in start option: shows whether the autostart entry is there, and writes or removes it.
+    void ShowAutostart();
+    void OnAutostartToggled(bool enabled);
     /// The update check's worker: started with the window, stopped before it closes.
     void StartUpdateWorkers();
     void StopUpdateWorkers();
@@ -92,6 +96,7 @@ class CSetWnd : public ui::WindowImplBase
     ui::WindowImplBase* mainWindow_;
     int languageIndex_;
     QComboBox* languageCombo_ = nullptr;
+    QCheckBox* autostartCheck_ = nullptr;
     ui::CListUI* updateListControl_ = nullptr;
 
     std::vector<UpdateCatalogueRow> updateRows_;

@@ -80,6 +80,12 @@ HeadsetVoiceChangerView* CBrevantoHS6533Device::VoiceChanger() const
     return page ? page->VoiceChangerPanel() : nullptr;
 }
 
+HeadsetSurroundView* CBrevantoHS6533Device::Surround() const
+{
+    HeadsetPageView* page = HeadsetPage();
+    return page ? page->SurroundPanel() : nullptr;
+}
+
 void CBrevantoHS6533Device::InitPage()
 {
     BindPageControls();
@@ -99,6 +105,7 @@ void CBrevantoHS6533Device::Attach()
 {
     ReloadProfile();
     ReadAudioState();
+    ReadSurroundState();
     RefreshPanel();
     StartLightThread();
 }
@@ -123,6 +130,10 @@ void CBrevantoHS6533Device::RefreshPanel()
         voice->ShowAvailable(voiceChangerAvailable_);
         voice->ShowVoiceChangerEnabled(settings_.magicEnable != 0);
         voice->ShowVoiceChangerType(settings_.magicType);
+    }
+    if (HeadsetSurroundView* surround = Surround()) {
+        surround->ShowSurroundAvailable(surroundAvailable_);
+        surround->ShowSurround(surroundOn_);
     }
     HeadsetEqualiserView* equaliser = Equaliser();
     if (equaliser == nullptr)
@@ -208,6 +219,27 @@ void CBrevantoHS6533Device::InitAudio()
     // and mutes only); the panels say so instead of offering controls that change nothing.
     equaliserAvailable_ = audio_.GetInteger(kEnableEqGfx).has_value();
     voiceChangerAvailable_ = audio_.GetInteger(kEnableMagicVoice).has_value();
+    surroundAvailable_ = ReadSurroundState();
+}
+
+bool CBrevantoHS6533Device::ReadSurroundState()
+{
+    const std::optional<int32_t> surround = audio_.GetInteger(kVirtualSurroundEffectControl);
+    if (surround)
+        surroundOn_ = *surround != 0;
+    return surround.has_value();
+}
+
+void CBrevantoHS6533Device::SetSurroundEnabled()
+{
+    HeadsetSurroundView* surround = Surround();
+    if (surround == nullptr)
+        return;
+    const bool on = surround->IsSurroundChecked();
+    if (Succeeded(audio_.SetInteger(kVirtualSurroundEffectControl, on ? kOn : kOff)))
+        surroundOn_ = on;
+    // A switch the chip did not take goes back: the panel never shows what the headset does not do.
+    surround->ShowSurround(surroundOn_);
 }
 
 std::vector<std::string> CBrevantoHS6533Device::TakeAudioMessages()

@@ -2,7 +2,7 @@
 // The model of the USB headset. Its lighting is the mouse pad's (one state block per on-board
 // slot), and while the system drives the lighting its preview is streamed to the headset as
 // host-lighting output reports. Its audio processing (equaliser, microphone and monitoring level
-// and mute, voice changer) is kept in the profile and applied through the audio chip's
+// and mute, voice changer; virtual 7.1 surround, which the chip alone keeps) is kept in the profile and applied through the audio chip's
 // configuration library on the headset's playback and capture endpoints.
 //
 // The panel operations (SelectEqType … SelectVoiceChanger) are called by the main window for the
@@ -87,6 +87,9 @@ class CBrevantoHS6533Device : public MousePadLightingDevice
     void SetVoiceChangerEnabled();
     /// Types 1–4; others do nothing.
     void SelectVoiceChanger(int type);
+    /// Applies the surround panel's switch as the chip's virtual 7.1 surround. When the chip does
+    /// not take it, the switch shows the state the chip keeps.
+    void SetSurroundEnabled();
 
     /// The twelve host-lighting reports of the current preview, sent whatever the headset holds.
     /// Returns 0, or a pause before the next frame when the headset did not take them.
@@ -101,6 +104,10 @@ class CBrevantoHS6533Device : public MousePadLightingDevice
     /// Whether the audio library can apply the equaliser and the voice changer.
     bool EqualiserAvailable() const { return equaliserAvailable_; }
     bool VoiceChangerAvailable() const { return voiceChangerAvailable_; }
+    bool SurroundAvailable() const { return surroundAvailable_; }
+    /// Virtual 7.1 surround as the chip last answered or took it. The chip keeps it; the profile
+    /// does not.
+    bool SurroundOn() const { return surroundOn_; }
 
     CHs6533Profiledata& Profile() override { return profile_; }
     const CHs6533Profiledata& Profile() const override { return profile_; }
@@ -110,6 +117,9 @@ class CBrevantoHS6533Device : public MousePadLightingDevice
     HeadsetPageView* HeadsetPage() const;
     HeadsetEqualiserView* Equaliser() const;
     HeadsetVoiceChangerView* VoiceChanger() const;
+    HeadsetSurroundView* Surround() const;
+    /// Reads virtual surround from the chip; false when it does not answer.
+    bool ReadSurroundState();
     /// Shows band values on the sliders and sends them to the chip.
     void ApplyBands(const std::vector<int>& values);
     /// Writes the headset settings into the profile and saves it.
@@ -127,6 +137,8 @@ class CBrevantoHS6533Device : public MousePadLightingDevice
     std::vector<std::string> audioMessages_;
     bool equaliserAvailable_ = false;
     bool voiceChangerAvailable_ = false;
+    bool surroundAvailable_ = false;
+    bool surroundOn_ = false;
 };
 
 } // namespace t47

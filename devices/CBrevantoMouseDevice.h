@@ -155,7 +155,6 @@ class CBrevantoMouseDevice : public CBrevantoUSBDevice
     void OnScrollPageChanged();               ///< "scrolls_page_check"
     void OnDoubleClickChanged();              ///< "double_click_slider"
     void OnSettingsOptionSelected(int index); ///< "mouse_device_seting_option_"N
-    void OnShootSave() { SendShootImage(); }  ///< "shootdate_save_btn"
 
     // --- configuration ------------------------------------------------------------------------
     /// The primary display's size, sent in every settings block.

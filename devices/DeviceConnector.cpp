@@ -206,9 +206,13 @@ void DeviceConnector::RemoveCommand(int slot, const DeviceEntry& entry, const De
     if (device == nullptr)
         return;
     CommandChannel& channel = device->Channel();
-    channel.SetConnected(false);
-    channel.WiredLink().Close();
-    channel.ReceiverLink().Close();
+    {
+        // A streaming thread may be in the middle of an exchange on either link.
+        std::lock_guard lock(channel.LinkLock());
+        channel.SetConnected(false);
+        channel.WiredLink().Close();
+        channel.ReceiverLink().Close();
+    }
     if (CarriesNotifications(entry))
         device->CloseNotificationLink(entry.kindCode);
     if (DeviceTabTimers* tab = device->Tab())

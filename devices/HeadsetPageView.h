@@ -1,6 +1,7 @@
 #pragma once
 // What the headset sees of its page beyond the pad's: the equaliser and microphone panel
-// ("Voice6533ControlItem") and the voice changer panel ("MagicControlItem"). The panels hold no
+// ("Voice6533ControlItem"), the voice changer panel ("MagicControlItem") and the 7.1 surround
+// panel ("VirtualControlItem"). The panels hold no
 // settings; the headset fills them and reads the control that raised an event. Every call comes
 // from the UI thread; selections made here never raise events.
 
@@ -57,12 +58,25 @@ class HeadsetVoiceChangerView
     virtual void ShowAvailable(bool) {}
 };
 
+/// The 7.1 surround panel ("VirtualControlItem"): the virtual surround switch.
+class HeadsetSurroundView
+{
+  public:
+    virtual ~HeadsetSurroundView() = default;
+    /// "6533_virtual_option" selected or not.
+    virtual void ShowSurround(bool on) = 0;
+    virtual bool IsSurroundChecked() const = 0;
+    /// Whether virtual surround reaches the headset; when not, the panel says so.
+    virtual void ShowSurroundAvailable(bool available) = 0;
+};
+
 class HeadsetPageView : public MousePadPageView
 {
   public:
     /// The page's panels; nullptr when the layout has none.
     virtual HeadsetEqualiserView* EqualiserPanel() = 0;
     virtual HeadsetVoiceChangerView* VoiceChangerPanel() = 0;
+    virtual HeadsetSurroundView* SurroundPanel() { return nullptr; }
 };
 
 } // namespace t47

@@ -1,5 +1,6 @@
 #include "editors/CMagicControlUI.h"
 #include "editors/CMousePadPageUI.h"
+#include "editors/CVirtualSetControlUI.h"
 #include "editors/CVoice6533ControlUI.h"
 
 namespace t47 {
@@ -12,6 +13,11 @@ HeadsetEqualiserView* CHeadsetPageUI::EqualiserPanel()
 HeadsetVoiceChangerView* CHeadsetPageUI::VoiceChangerPanel()
 {
     return findChild<CMagicControlUI*>();
+}
+
+HeadsetSurroundView* CHeadsetPageUI::SurroundPanel()
+{
+    return findChild<CVirtualSetControlUI*>();
 }
 
 } // namespace t47

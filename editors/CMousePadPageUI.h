@@ -73,6 +73,7 @@ class CHeadsetPageUI : public PadPageWith<HeadsetPageView>
     /// The panels built from their layouts; nullptr while the page has none.
     HeadsetEqualiserView* EqualiserPanel() override;
     HeadsetVoiceChangerView* VoiceChangerPanel() override;
+    HeadsetSurroundView* SurroundPanel() override;
 
   protected:
     QString PictureName() const override { return QLatin1String(kPictureName); }

@@ -3,6 +3,7 @@
 #include "devices/CBrevantoMouseDevice.h"
 #include "devices/MouseButtonMap.h"
 #include "editors/CKeySetControlUI.h"
+#include "editors/CShootControlUI.h"
 #include "editors/KeyFunctionNames.h"
 #include "editors/PageControls.h"
 #include "ui/CDeviceKeyButtonUI.h"
@@ -150,6 +151,16 @@ void CMousePageUI::BindPanels(const MousePanelSetup& setup)
     }
     if (QWidget* keyPanel = Find(QLatin1String(kKeyPanelName)))
         keyPanel->setVisible(false);
+    if (CShootControlUI* recoil = ShootPanel()) {
+        recoil->SetProfileFolder(setup.profileFolder);
+        recoil->SetFactoryFolder(setup.factoryFolder);
+        recoil->Init();
+    }
+}
+
+CShootControlUI* CMousePageUI::ShootPanel() const
+{
+    return findChild<CShootControlUI*>();
 }
 
 void CMousePageUI::ShowKeySummary(const std::vector<KeyAssignmentEntry>& keys)

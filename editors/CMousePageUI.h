@@ -15,6 +15,8 @@ class QSlider;
 
 namespace t47 {
 
+class CShootControlUI;
+
 class CMousePageUI : public DevicePageWith<MousePageView>
 {
     Q_OBJECT
@@ -51,6 +53,8 @@ class CMousePageUI : public DevicePageWith<MousePageView>
         ShowLightOnPanel(setting);
     }
     void ShowKeySummary(const std::vector<KeyAssignmentEntry>& keys) override;
+    /// The recoil panel ("ShootControlItem"); nullptr when the layout has none.
+    CShootControlUI* ShootPanel() const;
     void ShowKeyPanel(const std::optional<KeyAssignment>& assignment) override;
     /// The tip ("click a button on the picture") belongs to the key page: it goes from every
     /// other page and stays on that one.

@@ -4,6 +4,9 @@
 #include "editors/CDeviceProfileUI.h"
 #include "editors/CKeySetControlUI.h"
 #include "editors/CMagicControlUI.h"
+#include "editors/CRecoilPatternUI.h"
+#include "editors/CShootControlUI.h"
+#include "editors/CVirtualSetControlUI.h"
 #include "editors/CVoice6533ControlUI.h"
 #include "editors/CKeyboardPageUI.h"
 #include "editors/CLightControlUI.h"
@@ -30,9 +33,9 @@ template <class Control> ui::ControlCreator Creator()
     return [](QWidget* parent) -> QWidget* { return new Control(parent); };
 }
 
-const std::array<EditorControl, 11>& EditorControlTable()
+const std::array<EditorControl, 14>& EditorControlTable()
 {
-    static const std::array<EditorControl, 11> table = {{
+    static const std::array<EditorControl, 14> table = {{
         {"CDeviceOptionUI", CDeviceOptionUI::kClassName, Creator<CDeviceOptionUI>()},
         {"CMpDevicePowerUI", CMpDevicePowerUI::kClassName, Creator<CMpDevicePowerUI>()},
         {"CDeviceProfileUI", CDeviceProfileUI::kClassName, Creator<CDeviceProfileUI>()},
@@ -44,6 +47,9 @@ const std::array<EditorControl, 11>& EditorControlTable()
         {"CVoice6533ControlUI", CVoice6533ControlUI::kClassName, Creator<CVoice6533ControlUI>()},
         {"CMagicControlUI", CMagicControlUI::kClassName, Creator<CMagicControlUI>()},
         {"CLightControlUI", CLightControlUI::kClassName, Creator<CLightControlUI>()},
+        {"CShootControlUI", CShootControlUI::kClassName, Creator<CShootControlUI>()},
+        {"CRecoilPatternUI", CRecoilPatternUI::kClassName, Creator<CRecoilPatternUI>()},
+        {"CVirtualSetControlUI", CVirtualSetControlUI::kClassName, Creator<CVirtualSetControlUI>()},
     }};
     return table;
 }

@@ -11,6 +11,9 @@
 //   CBrevantoHS6533Device    BrevantoHS6533Device     (the headset's page)
 //   CKeySetControlUI         KeySetControl            (the key assignment panel)
 //   CLightControlUI          LightControl             (the lighting panel)
+//   CShootControlUI          ShootControl             (the mouse's recoil panel)
+//   CRecoilPatternUI         RecoilPattern            (a weapon's picture on the recoil panel)
+//   CVirtualSetControlUI     VirtualSetControl        (the headset's 7.1 surround panel)
 //
 // A page created from a layout has no device yet; BuildDevicePage gives it one.
 

@@ -32,7 +32,11 @@ std::string FormatLocalTime(std::chrono::system_clock::time_point when)
 
 Json::Value readjsonFile(const std::filesystem::path& path)
 {
-    const std::string content = ReadFileBytes(path).value_or(std::string());
+    return ParseJsonText(ReadFileBytes(path).value_or(std::string()));
+}
+
+Json::Value ParseJsonText(const std::string& content)
+{
     if (content.empty()) {
         return Json::Value();
     }

@@ -12,6 +12,9 @@ namespace t47 {
 /// Whole file parsed with comments collected; null when the file is missing, empty or not JSON.
 Json::Value readjsonFile(const std::filesystem::path& path);
 
+/// Text parsed as readjsonFile parses a file's content; null when it is empty or not JSON.
+Json::Value ParseJsonText(const std::string& content);
+
 /// Serialises with the styled writer (three-space indentation, members in key order) and replaces the
 /// file atomically. Returns false, leaving any previous file untouched, when the write fails.
 bool writejsonFile(const std::filesystem::path& path, const Json::Value& value);

@@ -1,5 +1,6 @@
 #include "profiles/RecoilFile.h"
 
+#include "profiles/AtomicFile.h"
 #include "profiles/JsonFileIO.h"
 #include "profiles/JsonValues.h"
 #include "profiles/MacroFile.h"
@@ -116,6 +117,31 @@ bool RecoilFile::SetBullet(int bullet, const RecoilBullet& value)
 bool RecoilFile::Save(const std::filesystem::path& path) const
 {
     return writejsonFile(path, document_);
+}
+
+std::vector<int> RestoreUnreadableRecoilFiles(const std::filesystem::path& profileFolder,
+                                              const std::filesystem::path& factoryFolder)
+{
+    std::vector<int> restored;
+    for (int weapon = 0; weapon < RecoilFile::kWeaponCount; ++weapon) {
+        const std::filesystem::path path = RecoilFile::PathIn(profileFolder, weapon);
+        if (RecoilFile::Load(path))
+            continue;
+        if (CopyFileAtomically(RecoilFile::PathIn(factoryFolder, weapon), path))
+            restored.push_back(weapon);
+    }
+    return restored;
+}
+
+RecoilImport ImportRecoilFile(const std::filesystem::path& source, const std::filesystem::path& target)
+{
+    // The bytes checked are the bytes written: the file cannot change between the two.
+    const std::optional<std::string> bytes = ReadFileBytes(source);
+    if (!bytes)
+        return RecoilImport::kUnreadable;
+    if (!ParseJsonText(*bytes).isObject())
+        return RecoilImport::kUnreadable;
+    return WriteFileAtomically(target, *bytes) ? RecoilImport::kImported : RecoilImport::kNotWritten;
 }
 
 } // namespace t47

@@ -58,4 +58,21 @@ class RecoilFile
     Json::Value document_{Json::objectValue};
 };
 
+/// Each weapon's file in `profileFolder` that cannot be read as a recoil file is replaced by its
+/// factory copy from `factoryFolder`, byte for byte. Returns the weapons restored; a weapon whose
+/// factory copy cannot be read keeps its file as it was.
+std::vector<int> RestoreUnreadableRecoilFiles(const std::filesystem::path& profileFolder,
+                                              const std::filesystem::path& factoryFolder);
+
+/// How an import of a recoil file ended.
+enum class RecoilImport {
+    kImported,
+    kUnreadable, ///< the source cannot be read or is no recoil file; the target was left as it was
+    kNotWritten, ///< the target could not be replaced; it was left as it was
+};
+
+/// Copies `source` over `target` byte for byte, only when it reads as a recoil file (a JSON object),
+/// so that a wrong file never takes the place of a weapon's data.
+RecoilImport ImportRecoilFile(const std::filesystem::path& source, const std::filesystem::path& target);
+
 } // namespace t47

@@ -186,4 +186,9 @@ int SimMouse::PressDpiButton()
     return stage;
 }
 
+std::optional<std::vector<std::vector<ShootEvent>>> SimMouse::ShootWeapons() const
+{
+    return ReadShootImage(Firmware()->Memory().shootImage);
+}
+
 } // namespace t47::sim

@@ -5,6 +5,7 @@
 // which (0x10 0b / 0x11 ab: a the stage, b the slot).
 
 #include "sim/SimPeripheral.h"
+#include "sim/SimShootImage.h"
 
 #include <cstdint>
 
@@ -58,6 +59,9 @@ class SimMouse : public SimPeripheral
     /// The DPI button: selects the next enabled stage of the active profile and reports
     /// 0x11 ab. Returns the new stage (unchanged when no stage is enabled).
     int PressDpiButton();
+    /// The recoil data the mouse holds, as its firmware reads the shoot image last written;
+    /// nothing while no valid image was written.
+    std::optional<std::vector<std::vector<ShootEvent>>> ShootWeapons() const;
 };
 
 } // namespace t47::sim

@@ -6,6 +6,7 @@
 #include "devices/CBrevantoHS6533Device.h"
 #include "devices/DeviceTabTimers.h"
 #include "editors/CMagicControlUI.h"
+#include "editors/CVirtualSetControlUI.h"
 #include "editors/CVoice6533ControlUI.h"
 #include "ui/LanguageText.h"
 
@@ -40,8 +41,10 @@ class HeadsetPanelsTest : public MainWindowTest
         QWidget* page = Record(kHeadsetRow)->page;
         voice = page->findChild<CVoice6533ControlUI*>();
         magic = page->findChild<CMagicControlUI*>();
+        surround = page->findChild<CVirtualSetControlUI*>();
         ASSERT_NE(voice, nullptr) << "the sound panel is built from its layout";
         ASSERT_NE(magic, nullptr) << "the voice changer panel is built from its layout";
+        ASSERT_NE(surround, nullptr) << "the 7.1 panel is built from its layout";
         // First contact (which fills the panels) follows the tab's attach timer.
         dispatcher.Advance(DeviceTabTimers::kAttachPeriodMs);
         ASSERT_TRUE(Pump([this] { return In<QWidget>(voice, "voice_audio_notice")->isHidden(); }, 5000));
@@ -71,6 +74,7 @@ class HeadsetPanelsTest : public MainWindowTest
     CBrevantoHS6533Device* device = nullptr;
     CVoice6533ControlUI* voice = nullptr;
     CMagicControlUI* magic = nullptr;
+    CVirtualSetControlUI* surround = nullptr;
 };
 
 TEST_F(HeadsetPanelsTest, AnEqualiserPresetChosenInThePanelReachesTheAudioLibrary)
@@ -149,6 +153,54 @@ TEST_F(HeadsetPanelsTest, SavingATakenNameShowsTheMessageAndAddsNothing)
     EXPECT_EQ(ui::GetControlTextKey(OpenMessageBox()->FindControl(QStringLiteral("MessageText"))),
               QStringLiteral("message_text_5"));
     EXPECT_EQ(names->count(), 1);
+}
+
+TEST_F(HeadsetPanelsTest, TheSurroundSwitchReachesTheChipAndShowsOnlyWhatItTook)
+{
+    auto* option = In<QAbstractButton>(surround, "6533_virtual_option");
+    ASSERT_NE(option, nullptr);
+    EXPECT_TRUE(In<QWidget>(surround, "virtual_audio_notice")->isHidden()) << "the emulated chip has surround";
+    EXPECT_TRUE(option->isVisibleTo(surround));
+    EXPECT_FALSE(option->isChecked());
+    option->click();
+    EXPECT_EQ(audio->Value("VirtualSurroundEffectControl"), 1);
+    const std::vector<sim::AudioCall> sets = audio->Sets("VirtualSurroundEffectControl");
+    ASSERT_FALSE(sets.empty());
+    EXPECT_EQ(sets.back().extra, (std::array<int32_t, 3>{4, -1, 0}));
+    EXPECT_TRUE(device->SurroundOn());
+    window->ApplyLanguage(1); // English, for the documentation
+    Grab("Virtual7.1_Op_tab", QStringLiteral("headset_surround_panel.png"));
+
+    // A chip that refuses the change: the switch goes back to what the chip keeps.
+    audio->FailSets("VirtualSurroundEffectControl");
+    option->click();
+    EXPECT_TRUE(option->isChecked());
+    EXPECT_TRUE(device->SurroundOn());
+    EXPECT_EQ(audio->Value("VirtualSurroundEffectControl"), 1);
+    audio->FailSets("VirtualSurroundEffectControl", false);
+    option->click();
+    EXPECT_FALSE(option->isChecked());
+    EXPECT_EQ(audio->Value("VirtualSurroundEffectControl"), 0);
+}
+
+/// A chip without virtual surround, as the system's own mixer is.
+class HeadsetWithoutSurroundTest : public HeadsetPanelsTest
+{
+  protected:
+    void BeforeWindow() override
+    {
+        HeadsetPanelsTest::BeforeWindow();
+        audio->RemoveProperty("VirtualSurroundEffectControl");
+    }
+};
+
+TEST_F(HeadsetWithoutSurroundTest, ThePanelSaysSoAndOffersNoSwitch)
+{
+    EXPECT_FALSE(device->SurroundAvailable());
+    EXPECT_FALSE(In<QWidget>(surround, "virtual_audio_notice")->isHidden());
+    EXPECT_FALSE(In<QWidget>(surround, "6533_virtual_option")->isVisibleTo(surround));
+    window->ApplyLanguage(1); // English, for the documentation
+    Grab("Virtual7.1_Op_tab", QStringLiteral("headset_surround_panel_unavailable.png"));
 }
 
 } // namespace

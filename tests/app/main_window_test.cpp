@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 
 #include "app/CAboutWnd.h"
+#include "app/Autostart.h"
 #include "app/CSetWnd.h"
 #include "app/CSkinFrame.h"
 #include "app/MainWndMessages.h"
@@ -16,7 +17,11 @@
 #include "ui/CMenuWnd.h"
 #include "ui/LanguageText.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
@@ -342,6 +347,40 @@ TEST_F(MainWindowTest, OneSettingsAndOneAboutWindowAtATime)
         Pump([this] { return window->SettingsWindow() == nullptr && window->AboutWindow() == nullptr; }));
     window->OpenSettings(true);
     EXPECT_NE(window->SettingsWindow(), nullptr) << "opens again once closed";
+}
+
+TEST_F(MainWindowTest, TheSettingsWindowsLogInOptionWritesAndRemovesTheAutostartEntry)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    window->OpenSettings(false);
+    CSetWnd* settings = window->SettingsWindow();
+    ASSERT_NE(settings, nullptr);
+    auto* option = settings->FindControl<QCheckBox>(QStringLiteral("autostart_check"));
+    ASSERT_NE(option, nullptr);
+    ASSERT_TRUE(Pump([option] { return option->isVisible(); }));
+    EXPECT_FALSE(option->isChecked());
+
+    option->click();
+    ASSERT_TRUE(IsAutostartEnabled());
+    QFile entry(AutostartEntryPath());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entry.readAll().contains(" --hidden\n"));
+    entry.close();
+    option->click();
+    EXPECT_FALSE(QFile::exists(AutostartEntryPath()));
+
+    // A folder that cannot hold the entry: the box goes back to what the session will do.
+    ASSERT_TRUE(QDir(config.path()).rmdir(QStringLiteral("autostart")));
+    QFile blocker(config.filePath(QStringLiteral("autostart")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    option->click();
+    EXPECT_FALSE(option->isChecked());
+    EXPECT_FALSE(IsAutostartEnabled());
+
+    window->CloseSecondaryWindows();
+    qputenv("XDG_CONFIG_HOME", UserFolder("config").toUtf8());
 }
 
 TEST_F(MainWindowTest, TheSkinChooserSetsTheBackgroundAndWritesTheSkinFile)

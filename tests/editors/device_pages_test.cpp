@@ -14,6 +14,7 @@
 #include "editors/CLightControlUI.h"
 #include "editors/CMousePageUI.h"
 #include "editors/PanelHosts.h"
+#include "ui/SkinPaths.h"
 #include "sim/SimHidBackend.h"
 #include "transport/DeviceEntry.h"
 #include "ui/CDeviceKeyButtonUI.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -287,9 +289,18 @@ TEST_F(DevicePagesTest, PanelHostsGiveWayToTheirLayoutsWhereTheyStand)
     host->setObjectName(QStringLiteral("DeviceProfileItem"));
     pages->addWidget(host);
     pages->setCurrentIndex(1);
-    auto* placeholder = CreatePanelHost(QStringLiteral("ShootKeySetControlUI"), pages);
-    placeholder->setObjectName(QStringLiteral("ShootControlItem"));
-    pages->addWidget(placeholder);
+    // A panel whose layout the skin does not have yet, while one is left.
+    const PanelElement* unbuilt = nullptr;
+    for (const PanelElement& panel : kPanelElements)
+        if (unbuilt == nullptr && !QFileInfo(ui::ResolveSkinFile(QLatin1String(panel.layout))).isFile())
+            unbuilt = &panel;
+    CPanelHostUI* placeholder = nullptr;
+    if (unbuilt != nullptr) {
+        placeholder = qobject_cast<CPanelHostUI*>(CreatePanelHost(QLatin1String(unbuilt->element), pages));
+        ASSERT_NE(placeholder, nullptr);
+        placeholder->setObjectName(QStringLiteral("UnbuiltItem"));
+        pages->addWidget(placeholder);
+    }
     EXPECT_EQ(CreatePanelHost(QStringLiteral("NoSuchPanel"), pages), nullptr);
 
     EXPECT_EQ(ExpandPanelHosts(&root, host_.manager), 1);
@@ -298,6 +309,8 @@ TEST_F(DevicePagesTest, PanelHostsGiveWayToTheirLayoutsWhereTheyStand)
     EXPECT_EQ(bar->objectName(), QStringLiteral("DeviceProfileItem"));
     EXPECT_EQ(pages->currentIndex(), 1);
     EXPECT_TRUE(bar->isVisibleTo(&root)) << "the current page stays shown";
+    if (unbuilt == nullptr)
+        return;
     EXPECT_EQ(pages->count(), 3);
     // Without a layout of its own the host stays and says what it is for.
     EXPECT_EQ(pages->widget(2), placeholder);
