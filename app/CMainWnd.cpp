@@ -7,6 +7,7 @@
 #include "app/LightRecorderHost.h"
 #include "app/MainWndMessages.h"
 #include "app/MessageBus.h"
+#include "app/PlannedWindowSize.h"
 #include "app/UpdateRowsOfDevices.h"
 #include "app/WindowPlacement.h"
 #include "profiles/AppFolders.h"
@@ -18,6 +19,7 @@
 #include "ui/Dpi.h"
 #include "ui/NotifyTypes.h"
 #include "ui/SkinPaths.h"
+#include "ui/StackSizing.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -137,6 +139,10 @@ void CMainWnd::InitWindow()
     for (QLatin1String name : kSystemButtons)
         systemButtons_.append(FindControl(name));
     noDeviceIndicator_ = FindControl(kNoDeviceIndicator);
+    ui::SizeStacksToCurrentPage(GetRoot()); // the window's size suits the page in front
+    // The base size until the window is fitted to its monitor.
+    plannedSize_ = new PlannedWindowSize(this);
+    plannedSize_->SetPlannedSize(MainWindowSize(ui::kDefaultDpi, QRect()));
     SetLightControl(lightControl_); // the switch shows its state from the start
     tray_.CreateTrayIcon(this, windowIcon(), Title());
     WatchDisplays();
@@ -268,7 +274,10 @@ void CMainWnd::FitToMonitor()
     // windows of the program record the DPI for what lays itself out by it.
     SetDPI(ui::kDefaultDpi);
     // The window keeps its size whatever its texts say: long texts are cut or wrapped inside it.
-    resize(MainWindowSize(dpi, monitor != nullptr ? monitor->availableGeometry() : QRect()));
+    const QSize planned = MainWindowSize(dpi, monitor != nullptr ? monitor->availableGeometry() : QRect());
+    if (plannedSize_ != nullptr)
+        plannedSize_->SetPlannedSize(planned);
+    resize(planned);
     if (!SetDPI(dpi))
         Debug(QStringLiteral("MAIN_WND DPI SET ERROR"));
     if (settingsWnd_)

@@ -32,6 +32,7 @@ class AudioConfigLibrary;
 class FrontApplicationWatch;
 class CBrevantoHS6533Device;
 class LightRecorderHost;
+class PlannedWindowSize;
 class CAboutWnd;
 class CDeviceOptionUI;
 class CDeviceProfileUI;
@@ -425,6 +426,7 @@ class CMainWnd : public ui::WindowImplBase,
     bool windowActive_ = false;
     bool hover_ = false;
     bool displayChanged_ = false;
+    PlannedWindowSize* plannedSize_ = nullptr; ///< the size fitted to the monitor, kept
     bool awake_ = true;
     bool initDone_ = false;
     bool hookInstalled_ = false;

@@ -11,6 +11,7 @@
 #include "editors/DevicePageFactory.h"
 #include "profiles/DeviceKinds.h"
 #include "transport/DeviceEntry.h"
+#include "ui/StackSizing.h"
 
 #include <QAbstractButton>
 #include <QLayout>
@@ -89,6 +90,7 @@ void CMainWnd::PlaceDevicePage(DevicePageRecord& record)
         record.tab->setVisible(false);
     }
     PaintManager().HookTree(GetRoot());
+    ui::SizeStacksToCurrentPage(GetRoot()); // and so do the new page's own sub-pages
 }
 
 // --- records ---------------------------------------------------------------------------------------

@@ -258,7 +258,8 @@ void MousePadLightingDevice::PrepareZoneWave()
 void MousePadLightingDevice::StartLightThread()
 {
     // The host-light stream leaves from here, off the UI thread, and only when a step changed
-    // the colours. With the picture off screen and nothing streamed the thread sleeps.
+    // the colours. With the picture off screen and nothing streamed the thread sleeps; while it
+    // runs it wakes only for the ticks on which the preview can change.
     lightThread_.Start(
         [this](int ticks) {
             {
@@ -267,7 +268,12 @@ void MousePadLightingDevice::StartLightThread()
             }
             StreamHostLight();
         },
-        [this] { return PreviewIdle(*this) || !PreviewWanted(); });
+        [this] { return PreviewIdle(*this) || !PreviewWanted(); },
+        [this] {
+            // Between the paced steps of a slow effect nothing changes: no wake-ups for them.
+            std::lock_guard lock(previewMutex_);
+            return preview_.TicksUntilChange();
+        });
 }
 
 void MousePadLightingDevice::StopLightThread()

@@ -40,7 +40,10 @@ class CDevicePageUI : public QWidget
     static constexpr char kProfileBarName[] = "DeviceProfileItem";
     static constexpr char kKeyPanelName[] = "KeySetControlItem";
     /// Controls of a page layout whose text is not a language key (key names, rates, numbers)
-    /// carry it in this property; ApplyPlainTexts shows it as it is.
+    /// carry it in this property; ApplyPlainTexts shows it as it is. The key caps of a picture
+    /// are such texts: they are the legends printed on the device's keys, the same in every
+    /// language, while the translated key names ("keyboard_key_…") show in their tool tips and in
+    /// the key panel.
     static constexpr char kPlainTextProperty[] = "plaintext";
 
     explicit CDevicePageUI(QWidget* parent = nullptr);

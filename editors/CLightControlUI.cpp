@@ -23,6 +23,8 @@
 namespace t47 {
 namespace {
 
+/// Letters a selector shows at least, however narrow its column.
+constexpr int kSelectorLetters = 6;
 constexpr char kModeSelect[] = "light_combo_modeSelect";
 constexpr char kBrightnessSlider[] = "deng_light_slider";
 constexpr char kSpeedSlider[] = "deng_speed_slider";
@@ -141,6 +143,12 @@ void CLightControlUI::EnsurePrepared()
                 field->setValidator(new QRegularExpressionValidator(digits, field));
     if (auto* modes = Find<QComboBox>(kModeSelect))
         connect(modes, &QComboBox::currentIndexChanged, this, [this] { UpdateGroups(); });
+    // A selector is as wide as its column leaves it, not as its longest item: a long effect name
+    // is cut short in the closed selector; each item's tool tip names it whole.
+    for (QComboBox* selector : findChildren<QComboBox*>()) {
+        selector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        selector->setMinimumContentsLength(kSelectorLetters);
+    }
     // The direction pair and the audio colour pair are options: one of each is always chosen. Each
     // panel pairs its own; the window's pages all have such pairs.
     for (const auto& [first, second] : {std::pair{kFirstDirection, kSecondDirection},

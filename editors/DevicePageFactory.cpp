@@ -7,6 +7,7 @@
 #include "devices/DeviceConnector.h"
 #include "editors/CDeviceOptionUI.h"
 #include "editors/CDevicePageUI.h"
+#include "editors/CLightControlUI.h"
 #include "editors/CMpDevicePowerUI.h"
 #include "editors/EditorControls.h"
 #include "editors/PanelHosts.h"
@@ -88,6 +89,10 @@ std::optional<DevicePageParts> BuildDevicePage(int tabRow, const DevicePageConte
     }
     ExpandPanelHosts(parts.page, manager);
     parts.page->ApplyPlainTexts();
+    // The lighting panel's cards take the arrangement of the kind's page from the start, so that
+    // the page never asks for the room of another kind's arrangement.
+    if (CLightControlUI* lightPanel = parts.page->LightPanel())
+        lightPanel->SetLightDeviceKind(kind);
     parts.tab = new CDeviceOptionUI;
     if (!parts.tab->LoadLayout(manager))
         return std::nullopt;

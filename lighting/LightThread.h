@@ -3,7 +3,9 @@
 // second, the firmware's own tick, so effect speeds match the device) and hands the number of
 // ticks since its last step to the device. While the device says it is paused (preview hold set
 // by synchronised lighting, no connection, nobody looking and nothing to stream) it sleeps on its
-// condition until Wake is called: a paused preview costs no wake-ups at all.
+// condition until Wake is called: a paused preview costs no wake-ups at all. A preview that knows
+// its next change is several ticks away (a slow effect between its steps) lets the thread sleep
+// until then; the ticks slept are handed to the step all at once, so the animation is the same.
 
 #include <atomic>
 #include <chrono>
@@ -24,18 +26,23 @@ public:
     using Step = std::function<void(int ticks)>;
     /// True while the thread should do nothing.
     using Paused = std::function<bool()>;
+    /// Ticks from now until a step can change anything (1: the next tick may).
+    using Pace = std::function<int()>;
+    /// The longest sleep between steps, in ticks, however slow the preview: a half second.
+    static constexpr int kLongestPace = 32;
 
     LightThread() = default;
     ~LightThread() { Stop(); }
     LightThread(const LightThread&) = delete;
     LightThread& operator=(const LightThread&) = delete;
 
-    void Start(Step step, Paused paused);
+    void Start(Step step, Paused paused, Pace pace = {});
     /// Returns once the thread has ended (it never blocks on anything but its own pacing).
     void Stop();
     bool Running() const { return thread_.joinable(); }
-    /// Something the paused condition reads has changed: look at it again. Safe from any thread,
-    /// cheap, and harmless while the thread runs or is stopped.
+    /// Something the paused condition or the pace reads has changed: look at it again (a thread
+    /// sleeping through idle ticks steps at once). Safe from any thread, cheap, and harmless while
+    /// the thread runs or is stopped.
     void Wake();
 
     /// Passes of the loop so far (each one a wake-up of the thread); for tests and benchmarks.
@@ -46,6 +53,7 @@ private:
 
     Step step_;
     Paused paused_;
+    Pace pace_;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool stop_ = false;

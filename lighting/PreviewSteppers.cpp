@@ -103,6 +103,24 @@ void LedLightSteppers::Reset()
     std::fill(leds_.begin(), leds_.end(), LedState{});
 }
 
+bool LedLightSteppers::Animates(const CBrevantoUSBDevice& device)
+{
+    for (const LightSetting& entry : device.ZoneLights()) {
+        switch (entry.mode) {
+        case kLedBreathing:
+        case kLedCycle:
+            if (entry.present)
+                return true;
+            break;
+        case kLedBlink:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 void LedLightSteppers::Step(CBrevantoUSBDevice& device)
 {
     const std::vector<LightSetting> entries = device.ZoneLights();

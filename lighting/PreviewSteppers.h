@@ -47,6 +47,9 @@ class LedLightSteppers
     void Reset();
     /// One step of every entry of the zone light list (read under the device's zone lock).
     void Step(CBrevantoUSBDevice& device);
+    /// True when a step may give an LED another colour than the last (a breathing, blinking or
+    /// cycling entry); static and dark entries only set the same colour again.
+    static bool Animates(const CBrevantoUSBDevice& device);
 
   private:
     struct LedState

@@ -32,6 +32,15 @@ void ZoneLightPreview::Step(int ticks)
     }
 }
 
+int ZoneLightPreview::TicksUntilChange() const
+{
+    const PacedMode paced = CurrentMode();
+    if (IsCustomMode(paced.mode) || LedLightSteppers::Animates(device_))
+        return 1;
+    // A pass runs the stepper once its count reaches the threshold; the passes before only count.
+    return std::max(1, static_cast<int>(PreviewThreshold(paced.speed)) - count_);
+}
+
 ZoneLightPreview::PacedMode ZoneLightPreview::CurrentMode() const
 {
     if (modeSource_)

@@ -48,6 +48,9 @@ class ZoneLightPreview
 
     /// Runs one pass per tick counted by the light thread; does nothing while PreviewIdle.
     void Step(int ticks);
+    /// Ticks until a pass can change a colour: the paced stepper's next turn, or 1 while a custom
+    /// effect or an animated zone light runs (those change on every pass).
+    int TicksUntilChange() const;
     /// The device loaded its light state: a new mode starts its wave afresh, the zone light list is
     /// drawn once with fresh per-LED state, and the custom effect starts from its first step.
     void OnLightStateLoaded();

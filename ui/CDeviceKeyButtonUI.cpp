@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -45,18 +46,68 @@ namespace {
 CDeviceKeyButtonUI::CDeviceKeyButtonUI(QWidget* parent) : QPushButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
+    // The button's own state changes that come without an event of their own.
+    connect(this, &QAbstractButton::toggled, this, &CDeviceKeyButtonUI::RequestRepaint);
+    connect(this, &QAbstractButton::pressed, this, &CDeviceKeyButtonUI::RequestRepaint);
+    connect(this, &QAbstractButton::released, this, &CDeviceKeyButtonUI::RequestRepaint);
+}
+
+void CDeviceKeyButtonUI::SetPaintedByPanel(bool byPanel)
+{
+    if (m_paintedByPanel == byPanel)
+        return;
+    m_paintedByPanel = byPanel;
+    // A widget whose updates are off gets no paint events, yet it is shown, takes the mouse and
+    // shows its tool tip as before.
+    setUpdatesEnabled(!byPanel);
+    RequestRepaint();
+}
+
+void CDeviceKeyButtonUI::RequestRepaint()
+{
+    QWidget* panel = parentWidget();
+    if (m_paintedByPanel && panel != nullptr)
+        panel->update(geometry());
+    else
+        update();
+}
+
+bool CDeviceKeyButtonUI::ChangesLook(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::EnabledChange:
+    case QEvent::StyleChange:
+    case QEvent::Polish:
+    case QEvent::DynamicPropertyChange:
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Resize:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void CDeviceKeyButtonUI::SetLightImage(const QString& image)
 {
     m_lightImage = image;
-    update();
+    RequestRepaint();
 }
 
 void CDeviceKeyButtonUI::SetKeySetImage(const QString& image)
 {
     m_keySetImage = image;
-    update();
+    RequestRepaint();
 }
 
 void CDeviceKeyButtonUI::SetGmNameTextColor(const QString& color)
@@ -72,20 +123,20 @@ void CDeviceKeyButtonUI::SetLightFlag(bool on)
     if (m_lightFlag == on)
         return;
     m_lightFlag = on;
-    update();
+    RequestRepaint();
 }
 
 void CDeviceKeyButtonUI::SetLightColor(const QColor& color)
 {
     m_lightColor = color;
     if (m_lightFlag)
-        update();
+        RequestRepaint();
 }
 
 void CDeviceKeyButtonUI::ShowKeySetImage(bool show)
 {
     m_showKeySetImage = show;
-    update();
+    RequestRepaint();
 }
 
 void CDeviceKeyButtonUI::SetSelected(bool selected)
@@ -109,7 +160,18 @@ bool CDeviceKeyButtonUI::event(QEvent* event)
     default:
         break;
     }
-    return QPushButton::event(event);
+    if (m_paintedByPanel && event->type() == QEvent::Move) {
+        // Both the place it left and the place it took.
+        if (QWidget* panel = parentWidget()) {
+            const auto* move = static_cast<QMoveEvent*>(event);
+            panel->update(QRect(move->oldPos(), size()));
+            panel->update(geometry());
+        }
+    }
+    const bool handled = QPushButton::event(event);
+    if (m_paintedByPanel && ChangesLook(event->type()))
+        RequestRepaint();
+    return handled;
 }
 
 CDeviceKeyButtonUI::FaceState CDeviceKeyButtonUI::CurrentFaceState() const
@@ -139,8 +201,13 @@ const QPixmap& CDeviceKeyButtonUI::Face()
 
 void CDeviceKeyButtonUI::paintEvent(QPaintEvent* /*event*/)
 {
-    const QPixmap& face = Face();
     QPainter painter(this);
+    PaintKey(painter);
+}
+
+void CDeviceKeyButtonUI::PaintKey(QPainter& painter)
+{
+    const QPixmap& face = Face();
     painter.drawPixmap(0, 0, face);
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_lightFlag)

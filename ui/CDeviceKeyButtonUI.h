@@ -7,8 +7,15 @@
 // The previews recolour the lights of a picture many times a second, so the button's face as the
 // style sheet draws it (shape, border, label) is rendered once into a pixmap and reused until
 // something it depends on changes (size, state, text, style); a frame costs one copy and a fill.
+//
+// Inside a picture panel (CSelectPanelUI) the keys do not paint themselves at all: the panel draws
+// every key of the picture in its own paint event, and a key that changes asks the panel to
+// repaint its rectangle only. A key stays a button for everything else (its name, clicks,
+// tool tips, hit testing, selection), but a picture of a hundred keys costs one paint event per
+// frame instead of a hundred.
 
 #include <QColor>
+#include <QEvent>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -50,6 +57,12 @@ class CDeviceKeyButtonUI : public QPushButton
     /// Times the face was drawn by the style (tests check that a colour change costs none).
     int FaceRenders() const { return m_faceRenders; }
 
+    /// Drawn by its picture panel from now on (or again by itself): it receives no paint events.
+    void SetPaintedByPanel(bool byPanel);
+    bool IsPaintedByPanel() const { return m_paintedByPanel; }
+    /// Draws the key (face, light, key-set image) in its own coordinates on `painter`.
+    void PaintKey(QPainter& painter);
+
   protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -71,6 +84,10 @@ class CDeviceKeyButtonUI : public QPushButton
     FaceState CurrentFaceState() const;
     const QPixmap& Face();
     void DrawLight(QPainter& painter) const;
+    /// Asks for the key to be drawn again: on its panel when the panel draws it.
+    void RequestRepaint();
+    /// Events after which the key may look different (hover, press, state, style, place).
+    static bool ChangesLook(QEvent::Type type);
 
     QPixmap m_face;
     FaceState m_faceState;
@@ -84,6 +101,7 @@ class CDeviceKeyButtonUI : public QPushButton
     bool m_lightFlag = false;
     bool m_showKeySetImage = true;
     bool m_selected = false;
+    bool m_paintedByPanel = false;
 };
 
 } // namespace t47::ui

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace t47::ui {
@@ -65,7 +66,46 @@ void CSelectPanelUI::childEvent(QChildEvent* event)
     // Key buttons are added while the layout is built; their presses may start a drag.
     if (event->added() && event->child()->isWidgetType())
         event->child()->installEventFilter(this);
+    if (event->added() || event->removed())
+        m_paintedKeysKnown = false;
+    // A key is a key button only once it is built: take it over when it is polished (before it
+    // is first shown), or at the next paint.
+    if (event->polished()) {
+        if (auto* key = qobject_cast<CDeviceKeyButtonUI*>(event->child()))
+            key->SetPaintedByPanel(true);
+    }
     QWidget::childEvent(event);
+}
+
+const QList<QPointer<CDeviceKeyButtonUI>>& CSelectPanelUI::PaintedKeys()
+{
+    if (!m_paintedKeysKnown) {
+        m_paintedKeysKnown = true;
+        m_paintedKeys.clear();
+        for (QObject* child : children()) {
+            if (auto* key = qobject_cast<CDeviceKeyButtonUI*>(child)) {
+                key->SetPaintedByPanel(true);
+                m_paintedKeys.append(key);
+            }
+        }
+    }
+    return m_paintedKeys;
+}
+
+void CSelectPanelUI::paintEvent(QPaintEvent* event)
+{
+    ++m_paintPasses;
+    m_lastPaintRegion = event->region();
+    QPainter painter(this);
+    for (const QPointer<CDeviceKeyButtonUI>& key : PaintedKeys()) {
+        if (key.isNull() || key->isHidden() || !event->region().intersects(key->geometry()))
+            continue;
+        painter.save();
+        painter.translate(key->pos());
+        painter.setClipRect(key->rect());
+        key->PaintKey(painter);
+        painter.restore();
+    }
 }
 
 void CSelectPanelUI::BeginPress(QPoint at)

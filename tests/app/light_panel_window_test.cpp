@@ -4,6 +4,7 @@
 
 #include "MainWindowFixture.h"
 
+#include "app/MainWndMessages.h"
 #include "devices/CBrevantoKeyboardDevice.h"
 #include "editors/CDevicePageUI.h"
 #include "editors/CLightControlUI.h"
@@ -208,7 +209,7 @@ TEST_F(LightPanelWindowTest, EveryKindShowsItsLightingPanelInTheDarkSkin)
     const QDir out(QStringLiteral(T47_BIN_DIR "/light-panel-grabs"));
     QDir().mkpath(out.path());
     window->ApplyLanguage(1); // English
-    window->resize(1171, 640);
+    window->resize(kMainWidth, kMainHeight);
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.file);
         ASSERT_TRUE(Run([&] { return Ready(shot.row); }));
@@ -236,7 +237,9 @@ TEST_F(LightPanelWindowTest, EveryKindShowsItsLightingPanelInTheDarkSkin)
             for (int x = 0; x < card.width(); x += 3)
                 colours.insert(card.pixel(x, y));
         EXPECT_GT(colours.size(), 100u);
-        window->resize(window->minimumSizeHint().expandedTo(QSize(1000, 640))); // as the window fits itself
+        // Every kind's page with its panel fits the window's planned size.
+        EXPECT_LE(window->minimumSizeHint().width(), kMainWidth);
+        EXPECT_LE(window->minimumSizeHint().height(), kMainHeight);
         QApplication::processEvents();
         window->grab().save(out.filePath(QLatin1String(shot.file) + QStringLiteral(".png")));
     }

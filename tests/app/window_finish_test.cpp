@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <atomic>
@@ -82,10 +83,12 @@ class WindowFinish : public MainWindowTest
     static void WidestChildren(QWidget* parent, int depth)
     {
         for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (child->isHidden() || child->minimumSizeHint().width() <= 500 || depth > 14)
+            if (child->isWindow() || depth > 14 ||
+                (child->minimumSizeHint().width() <= 500 && child->minimumSizeHint().height() <= 100))
                 continue;
-            std::printf("%*s%s %s min %d\n", depth * 2, "", child->metaObject()->className(),
-                        qPrintable(child->objectName()), child->minimumSizeHint().width());
+            std::printf("%*s%s%s %s min %dx%d\n", depth * 2, "", child->isHidden() ? "(hidden) " : "", child->metaObject()->className(),
+                        qPrintable(child->objectName()), child->minimumSizeHint().width(),
+                        child->minimumSizeHint().height());
             WidestChildren(child, depth + 1);
         }
     }
@@ -142,27 +145,49 @@ TEST_F(WindowFinish, KeyboardSettingChoicesAreOneOfEachAndTheDelayLabelFollowsIn
     EXPECT_EQ(CheckedOf(*this, kKeyboardRow, "repeat_delay_check_", 4, &which), 1);
 }
 
-TEST_F(WindowFinish, ALanguageSwitchKeepsTheWindowsSizeAndTheBackgroundCoversIt)
+/// The four devices of the demo, plugged before the window opens, the headset with its audio
+/// library (so its sound panels are there too).
+class WindowFinishAllDevices : public WindowFinish
 {
-    keyboard = sim::PlugKeyboard(backend);
-    mouse = sim::PlugMouse(backend);
-    const auto pad = sim::PlugMousePad(backend);
-    const auto headset = sim::PlugHeadset(backend);
+  protected:
+    void BeforeWindow() override
+    {
+        keyboard = sim::PlugKeyboard(backend);
+        mouse = sim::PlugMouse(backend);
+        pad = sim::PlugMousePad(backend);
+        headset = sim::PlugHeadset(backend);
+        audio = std::make_unique<sim::SimAudioLibrary>(headset);
+    }
+
+    std::shared_ptr<sim::SimMousePad> pad;
+    std::shared_ptr<sim::SimHeadset> headset;
+};
+
+TEST_F(WindowFinishAllDevices, ALanguageSwitchKeepsTheWindowsSizeAndTheBackgroundCoversIt)
+{
     ASSERT_TRUE(Pump([this] { return TabShown(0) && TabShown(1) && TabShown(2) && TabShown(3); }));
-    // At least the planned size (the pages with their panels need more today, so the window opens
-    // larger; known and open); what matters here is that a language switch never changes it.
-    const QSize size = window->size();
-    EXPECT_GE(size.width(), kMainWidth);
-    EXPECT_GE(size.height(), kMainHeight);
+    // Pages arriving may ask for more for a moment; the window settles at its planned size.
+    const QSize size(kMainWidth, kMainHeight);
+    EXPECT_TRUE(Pump([this, size] { return window->size() == size; }, 5000)) << window->width() << "x" << window->height();
     for (const char* language : {"cn", "en", "cn", "en"}) {
         window->ApplyLanguage(IndexOf(language));
         for (int row : {0, 1, 2, 3}) {
             window->SelectDeviceTab(*Record(row)->device);
-            QCoreApplication::processEvents();
-            EXPECT_EQ(window->size(), size) << language << " row " << row;
-            EXPECT_LE(window->minimumSizeHint().width(), kMainWidth) << language << " row " << row;
-            if (window->minimumSizeHint().width() > kMainWidth)
-                WidestChildren(window.get(), 0);
+            // Every sub-page of the device (lighting, keys, macros, settings, sound…) in front.
+            auto* functions = OnPage<QStackedWidget>(row, QStringLiteral("device_function_switch"));
+            ASSERT_NE(functions, nullptr);
+            for (int page = 0; page < functions->count(); ++page) {
+                functions->setCurrentIndex(page);
+                QCoreApplication::processEvents();
+                const QString where = QStringLiteral("%1 row %2 page %3").arg(QLatin1String(language)).arg(row).arg(page);
+                EXPECT_EQ(window->size(), size) << qPrintable(where);
+                const QSize needed = window->minimumSizeHint();
+                EXPECT_LE(needed.width(), kMainWidth) << qPrintable(where);
+                EXPECT_LE(needed.height(), kMainHeight) << qPrintable(where);
+                if (needed.width() > kMainWidth || needed.height() > kMainHeight)
+                    WidestChildren(window.get(), 0);
+            }
+            functions->setCurrentIndex(0);
         }
     }
     // The background picture is stretched, not tiled: a wider window shows no strip or seam.

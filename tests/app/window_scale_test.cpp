@@ -45,11 +45,7 @@ TEST_F(MainWindowTest, TheSettingsWindowSitsAtTheInsetsOfTheWindowsOwnScale)
     const int dpi = window->GetDPI();
     EXPECT_EQ(settings->geometry().right(), frame.right() - ScaleForDpi(kSettingsRightInset, dpi));
     EXPECT_EQ(settings->y(), frame.top() + ScaleForDpi(kSettingsTopInset, dpi));
-    // At least the table's size. (The pages with their panels need more today, so the window
-    // opens wider and taller than the table; known and open.)
-    const QSize planned = MainWindowSize(dpi, window->screen()->availableGeometry());
-    EXPECT_GE(window->width(), planned.width());
-    EXPECT_GE(window->height(), planned.height());
+    EXPECT_EQ(window->size(), MainWindowSize(dpi, window->screen()->availableGeometry()));
 }
 
 } // namespace

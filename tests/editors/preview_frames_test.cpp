@@ -8,6 +8,7 @@
 #include "editors/PictureVisibilityWatcher.h"
 #include "sim/SimHidBackend.h"
 #include "ui/CDeviceKeyButtonUI.h"
+#include "ui/CSelectPanelUI.h"
 #include "ui/QtDispatcher.h"
 
 #include <QApplication>
@@ -94,6 +95,66 @@ TEST_F(PreviewFrames, AChangedColourReachesTheKeysPixelsWithinTwoFrames)
         EXPECT_GT(wanted, others) << "the key cap is filled with its light: " << shown.name().toStdString();
         EXPECT_EQ(cap->FaceRenders(), faces) << "a colour change redraws no key face";
     }
+}
+
+/// Counts the paint events its watched widgets receive.
+class PaintCounter : public QObject
+{
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(PreviewFrames, TheKeyboardPictureIsOnePaintEventThatRedrawsOnlyChangedKeys)
+{
+    const DevicePageParts keyboard = Build(kRowKeyboard);
+    auto* page = qobject_cast<CDevicePageUI*>(keyboard.page);
+    ASSERT_NE(page, nullptr);
+    keyboard.tab->setVisible(true);
+    keyboard.tab->SetTabSelected(true);
+    host_.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_.window));
+    auto* panel = qobject_cast<ui::CSelectPanelUI*>(page->PicturePanel());
+    ASSERT_NE(panel, nullptr);
+    PaintCounter keyPaints;
+    const QList<ui::CDeviceKeyButtonUI*> keys = page->PictureButtons();
+    ASSERT_GT(keys.size(), 100);
+    for (ui::CDeviceKeyButtonUI* key : keys)
+        key->installEventFilter(&keyPaints);
+    Frame(keyboard); // every light takes its first colour
+    Frame(keyboard);
+
+    ui::CDeviceKeyButtonUI* cap = page->PictureButton(QStringLiteral("key_%1").arg(kKey));
+    ui::CDeviceKeyButtonUI* far = page->PictureButton(QStringLiteral("key_%1").arg(kKey + 20));
+    ASSERT_NE(cap, nullptr);
+    ASSERT_NE(far, nullptr);
+    ASSERT_TRUE(cap->isVisible()) << "a key stays a shown button (clicks, tool tips, hit tests)";
+    const int passes = panel->PaintPasses();
+    keyboard.device->SetPreviewColour(kKey, {255, 0, 0, 255});
+    Frame(keyboard);
+    EXPECT_EQ(panel->PaintPasses(), passes + 1) << "one paint event for the frame";
+    // Only the changed key's rectangle (the repaint manager may round it out by a few pixels).
+    EXPECT_TRUE(panel->LastPaintRegion().boundingRect().contains(cap->geometry()));
+    EXPECT_TRUE(cap->geometry().adjusted(-4, -4, 4, 4).contains(panel->LastPaintRegion().boundingRect()));
+    EXPECT_FALSE(panel->LastPaintRegion().intersects(far->geometry()));
+    // A frame with no change paints nothing at all.
+    Frame(keyboard);
+    EXPECT_EQ(panel->PaintPasses(), passes + 1);
+    EXPECT_EQ(keyPaints.paints, 0) << "keys never paint themselves";
+
+    // The key's own states still show: a selection repaints it (through the panel).
+    cap->SetSelected(true);
+    QApplication::processEvents();
+    EXPECT_EQ(panel->PaintPasses(), passes + 2);
+    EXPECT_TRUE(panel->LastPaintRegion().contains(cap->geometry().center()));
+    EXPECT_EQ(keyPaints.paints, 0);
 }
 
 TEST_F(PreviewFrames, FramesRunOnlyWhileThePictureIsOnScreen)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -40,6 +41,26 @@ TEST(LightThread, PausedThreadSleepsUntilWokenAndThenSteps)
     ASSERT_TRUE(Eventually([&] { return steps >= 3; }));
     thread.Stop();
     EXPECT_FALSE(thread.Running());
+}
+
+TEST(LightThread, APacedThreadSleepsThroughIdleTicksAndStepsThemAtOnce)
+{
+    constexpr int kPace = 6;
+    std::atomic<int> steps{0};
+    std::atomic<int> shortest{1000};
+    LightThread thread;
+    thread.Start(
+        [&](int ticks) {
+            if (++steps > 1) // the first step follows the start
+                shortest = std::min(shortest.load(), ticks);
+        },
+        [] { return false; }, [] { return kPace; });
+    ASSERT_TRUE(Eventually([&] { return steps >= 4; }));
+    thread.Stop();
+    // Every step after a paced sleep carries at least the ticks slept: none is lost, none is a
+    // wake-up of its own.
+    EXPECT_GE(shortest.load(), kPace);
+    EXPECT_EQ(thread.Passes(), static_cast<uint64_t>(steps.load()));
 }
 
 TEST(LightThread, StopEndsAPausedThread)

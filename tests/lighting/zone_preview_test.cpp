@@ -219,6 +219,40 @@ TEST_P(ZonePreview, NoWorkWhileHeld)
     EXPECT_EQ(Led(7), (LightColor{1, 2, 3, 4}));
 }
 
+TEST_P(ZonePreview, TicksUntilChangeSkipsOnlyPassesThatChangeNothing)
+{
+    // A paced wave at several speeds: the passes before the stepper's turn leave every colour as
+    // it is, the pass that TicksUntilChange names changes it.
+    for (uint8_t speed : {0, 2, 4}) {
+        SCOPED_TRACE(testing::Message() << "speed " << int(speed));
+        Show(Light(0, speed, 0, 1));
+        preview_.Step(1);
+        for (int round = 0; round < 3; ++round) {
+            const int ticks = preview_.TicksUntilChange();
+            ASSERT_GT(ticks, 1) << "a slow effect has idle ticks to skip";
+            std::vector<LightColor> before;
+            for (int led = 0; led < Leds(); ++led)
+                before.push_back(Led(led));
+            for (int pass = 1; pass < ticks; ++pass) {
+                preview_.Step(1);
+                for (int led = 0; led < Leds(); ++led)
+                    ASSERT_EQ(Led(led), before[static_cast<size_t>(led)]) << "pass " << pass << " led " << led;
+            }
+            preview_.Step(1);
+            bool changed = false;
+            for (int led = 0; led < Leds(); ++led)
+                changed = changed || Led(led) != before[static_cast<size_t>(led)];
+            EXPECT_TRUE(changed) << "the named pass steps the wave";
+        }
+    }
+    // What changes on every pass gives no ticks to skip: a custom effect, a blinking zone light.
+    Show(Light(5, 2));
+    EXPECT_EQ(preview_.TicksUntilChange(), 1);
+    Show(Light(0, 0));
+    device_.SetZoneLight(4, Light(2, 0, 0, 0, {0, 255, 0}));
+    EXPECT_EQ(preview_.TicksUntilChange(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(PadAndHeadset, ZonePreview, ::testing::Values(kPadLeds, kHeadsetLeds),
                          [](const auto& info) { return info.param == kPadLeds ? "Pad" : "Headset"; });
 
