@@ -4,6 +4,8 @@
 
 #include "MainWindowFixture.h"
 
+#include "app/MainWndMessages.h"
+
 #include "devices/CBrevantoKeyboardDevice.h"
 #include "devices/CBrevantoMouseDevice.h"
 #include "editors/CDevicePageUI.h"
@@ -53,11 +55,13 @@ class KeyPanelWindowTest : public MainWindowTest
 
     void Grab(const QString& name)
     {
-        window->resize(1170, 640);
+        window->resize(kMainWidth, kMainHeight);
         QApplication::processEvents();
         const QDir out(QStringLiteral(T47_BIN_DIR "/page-grabs"));
         QDir().mkpath(out.path());
         EXPECT_TRUE(window->grab().save(out.filePath(name)));
+        // Whatever the panel shows, it fits the window's planned size.
+        EXPECT_EQ(window->size(), QSize(kMainWidth, kMainHeight)) << name.toStdString();
     }
 };
 
