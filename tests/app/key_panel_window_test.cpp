@@ -226,6 +226,21 @@ TEST_F(KeyPanelWindowTest, TheMousesOnlyMainButtonStaysClosed)
     EXPECT_EQ(columns[1]->text(), QStringLiteral("Wheel down"));
 
     Grab(QStringLiteral("key_panel_mouse.png"));
+
+    // Beside the picture the panel has the least room: every function's page fits the planned
+    // window, in both languages.
+    for (int language : {kEnglish, 0}) {
+        window->ApplyLanguage(language);
+        for (int index = 0; index < function->count(); ++index) {
+            function->setCurrentIndex(index);
+            for (int pass = 0; pass < 20; ++pass) // layout requests travel up one level a pass
+                QApplication::processEvents();
+            EXPECT_LE(window->minimumSizeHint().width(), kMainWidth)
+                << "language " << language << ", " << function->itemText(index).toStdString();
+            EXPECT_LE(window->minimumSizeHint().height(), kMainHeight)
+                << "language " << language << ", " << function->itemText(index).toStdString();
+        }
+    }
 }
 
 } // namespace
