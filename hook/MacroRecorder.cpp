@@ -159,6 +159,7 @@ void MacroRecorder::Start(DelayMode mode)
 {
     delayMode_ = mode;
     lastEventTime_ = clock_();
+    lastSourceTime_ = 0;
     // A key or button left down in an earlier recording must not swallow this one's first press.
     lastKeyDown_.clear();
     lastMouseMessage_.clear();
@@ -183,7 +184,7 @@ std::optional<size_t> MacroRecorder::OnKeyHookEvent(int mode, intptr_t wParam, c
     const std::optional<MacroEvent> event = KeyMacroEvent(record.scanCode, extended, press);
     if (!event)
         return std::nullopt;
-    return Place(mode, *event);
+    return Place(mode, *event, record.time);
 }
 
 std::optional<size_t> MacroRecorder::OnMouseHookEvent(int mode, intptr_t wParam, const MouseHookRecord& record)
@@ -202,13 +203,17 @@ std::optional<size_t> MacroRecorder::OnMouseHookEvent(int mode, intptr_t wParam,
     return Place(mode, *event);
 }
 
-int MacroRecorder::MeasuredDelay()
+int MacroRecorder::MeasuredDelay(uint32_t sourceTime)
 {
     switch (delayMode_) {
     case DelayMode::Measured: {
         const uint32_t now = clock_();
-        const uint32_t elapsed = now - lastEventTime_;
+        // Two events stamped by their source are as far apart as the source says: the time they
+        // took to reach this thread (longer for one of them on a busy machine) does not count.
+        const bool stamped = sourceTime != 0 && lastSourceTime_ != 0;
+        const uint32_t elapsed = stamped ? sourceTime - lastSourceTime_ : now - lastEventTime_;
         lastEventTime_ = now;
+        lastSourceTime_ = sourceTime;
         return static_cast<int>(std::min<uint32_t>(elapsed, kMaxDelay));
     }
     case DelayMode::Constant:
@@ -219,7 +224,7 @@ int MacroRecorder::MeasuredDelay()
     return 0;
 }
 
-std::optional<size_t> MacroRecorder::Place(int mode, const MacroEvent& recorded)
+std::optional<size_t> MacroRecorder::Place(int mode, const MacroEvent& recorded, uint32_t sourceTime)
 {
     MacroEvent event = recorded;
     if (mode == kModeReplace) {
@@ -235,7 +240,7 @@ std::optional<size_t> MacroRecorder::Place(int mode, const MacroEvent& recorded)
     if ((mode == kModeBefore || mode == kModeAfter) && selected_ < 0)
         return std::nullopt;
 
-    const int d = MeasuredDelay();
+    const int d = MeasuredDelay(sourceTime);
     size_t at = rows_.size();
     int newSelection = 0;
     std::optional<size_t> previous;

@@ -80,8 +80,9 @@ public:
     std::optional<size_t> OnMouseHookEvent(int mode, intptr_t wParam, const MouseHookRecord& record);
 
 private:
-    std::optional<size_t> Place(int mode, const MacroEvent& event);
-    int MeasuredDelay();
+    /// `sourceTime`: the event's time stamp from its source in milliseconds, 0 when it has none.
+    std::optional<size_t> Place(int mode, const MacroEvent& event, uint32_t sourceTime = 0);
+    int MeasuredDelay(uint32_t sourceTime);
 
     Clock clock_;
     std::vector<MacroEvent> rows_;
@@ -89,6 +90,7 @@ private:
     DelayMode delayMode_ = DelayMode::Measured;
     int constantDelay_ = kDefaultConstantDelay;
     uint32_t lastEventTime_ = 0;
+    uint32_t lastSourceTime_ = 0; ///< the source's stamp of the last event; 0: none
     bool eventAdded_ = false;
     bool recording_ = false;
     ScreenRect stopButton_;

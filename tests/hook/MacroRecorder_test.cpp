@@ -73,6 +73,24 @@ TEST_F(MacroRecorderTest, PressPauseReleaseGivesDelaysOfEachDelayMode)
     }
 }
 
+TEST_F(MacroRecorderTest, KeysStampedByTheirSourceAreAsFarApartAsTheSourceSays)
+{
+    // The press reached the UI late on a busy machine: 60 ms here, 300 ms at the X server.
+    recorder.Start(DelayMode::Measured);
+    KeyHookRecord a;
+    a.scanCode = kScanA;
+    a.time = 5000;
+    clock.now += 250;
+    recorder.OnKeyHookEvent(kModeAppend, kKeyDown, a);
+    a.time = 5300;
+    clock.now += 60;
+    recorder.OnKeyHookEvent(kModeAppend, kKeyUp, a);
+    // A mouse event has no stamp: the time it arrived counts.
+    clock.now += 120;
+    Mouse(kModeAppend, kLeftDown);
+    EXPECT_EQ(Delays(), (std::vector<std::string>{"300", "120", "0"}));
+}
+
 TEST_F(MacroRecorderTest, AutoRepeatGivesOnePressAndModifiersAreType9)
 {
     recorder.Start(DelayMode::None);
