@@ -5,7 +5,9 @@ t47_sanitizer_env() {
   local sanitize="$1" root
   root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
   if [[ "$sanitize" == *address* ]]; then
-    export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+    # libxkbcommon-x11 hands strndup a buffer without a terminating zero, which is allowed; the
+    # strict check of strndup's interceptor would report it on every start under an X server.
+    export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:intercept_strndup=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
     export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   fi
   if [[ "$sanitize" == *undefined* ]]; then
