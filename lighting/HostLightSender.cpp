@@ -10,6 +10,8 @@ int HostLightSender::Offer(std::span<const uint8_t> frame, int64_t nowMs, const 
     if (backingOff_ && nowMs < retryAtMs_)
         return 0;
     backingOff_ = false;
+    if (forgotten_.exchange(false))
+        holding_ = false;
     if (holding_ && std::equal(frame.begin(), frame.end(), held_.begin(), held_.end()))
         return 0;
     ++sends_;
@@ -26,8 +28,7 @@ int HostLightSender::Offer(std::span<const uint8_t> frame, int64_t nowMs, const 
 
 void HostLightSender::Forget()
 {
-    std::lock_guard lock(mutex_);
-    holding_ = false;
+    forgotten_.store(true);
 }
 
 uint64_t HostLightSender::Sends() const

@@ -1,5 +1,6 @@
 # Sourced by the test scripts: run-time options of the sanitizers named in $1 (as T47_SANITIZE).
-# Reports fail the test that caused them; the leak suppressions hold system libraries only.
+# Reports fail the test that caused them; the leak and thread suppressions hold system libraries
+# only.
 t47_sanitizer_env() {
   local sanitize="$1" root
   root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,5 +12,9 @@ t47_sanitizer_env() {
   fi
   if [[ "$sanitize" == *undefined* ]]; then
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+  fi
+  if [[ "$sanitize" == *thread* ]]; then
+    # Every report is printed (not only the first) and the test then exits with 66.
+    export TSAN_OPTIONS="suppressions=$root/tests/sanitizers/tsan.supp:second_deadlock_stack=1:print_suppressions=0${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
   fi
 }
