@@ -38,6 +38,7 @@ constexpr char kCustomSelect[] = "light_combo_custommodeSelect";
 constexpr char kSameMode[] = "deng_same_mode";
 constexpr char kColourPages[] = "light_color_tablayout";
 constexpr char kSpeedLayout[] = "deng_speed_layout";
+constexpr char kParametersCard[] = "light_params_card";
 constexpr char kCustomLayout[] = "lightcustom_layout";
 constexpr char kZoneLayout[] = "light_combo_ZZCCmodeSelectLayout";
 constexpr char kAudioSelectLayout[] = "light_combo_AudiomodeSelectLayout";
@@ -280,11 +281,30 @@ void CLightControlUI::SetShownOf(const char* name, bool on)
         control->setVisible(on);
 }
 
+void CLightControlUI::ShowGroupsInUse()
+{
+    // A parameter the effect does not use is left out rather than shown greyed: a control that does
+    // nothing is not offered. Its value stays, so the next effect that uses it starts from it.
+    const auto on = [this](lightpanel::Group group) { return groups_.enabled[static_cast<size_t>(group)]; };
+    const bool speed = groups_.speedShown && on(lightpanel::kSpeed);
+    SetShownOf(kGroupLayouts[lightpanel::kMultiColour], on(lightpanel::kMultiColour));
+    SetShownOf(kGroupLayouts[lightpanel::kBrightness], on(lightpanel::kBrightness));
+    SetShownOf(kSpeedLayout, speed);
+    SetShownOf(kGroupLayouts[lightpanel::kDirection], on(lightpanel::kDirection));
+    SetShownOf(kParametersCard, on(lightpanel::kMultiColour) || on(lightpanel::kBrightness) || speed ||
+                                    on(lightpanel::kDirection));
+    SetShownOf(kGroupLayouts[lightpanel::kColour], on(lightpanel::kColour));
+    SetShownOf(kGroupLayouts[lightpanel::kPalette], on(lightpanel::kPalette));
+    // The audio colours are their own page of the colour card, used whenever the audio section is.
+    const bool colours = on(lightpanel::kColour) || on(lightpanel::kPalette) || groups_.colourPage == 1;
+    SetShownOf(kGroupLayouts[lightpanel::kColourLayout], on(lightpanel::kColourLayout) && colours);
+}
+
 void CLightControlUI::ApplyGroups()
 {
     for (int group = 0; group < lightpanel::kGroupCount; ++group)
         SetEnabledOf(kGroupLayouts[static_cast<size_t>(group)], groups_.enabled[static_cast<size_t>(group)]);
-    SetShownOf(kSpeedLayout, groups_.speedShown);
+    ShowGroupsInUse();
     SetShownOf(kCustomLayout, groups_.customShown);
     SetShownOf(kZoneLayout, groups_.zoneShown);
     SetShownOf(kAudioSelectLayout, groups_.audioShown);

@@ -112,6 +112,7 @@ class CLightControlUI : public QWidget
     void PrepareSwatches();
     void ArrangeCards();
     void UpdateGroups();
+    void ShowGroupsInUse();
     void ApplyGroups();
     void SetEnabledOf(const char* name, bool on);
     void SetShownOf(const char* name, bool on);

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-#include <json/reader.h>
 
 #include <algorithm>
 #include <array>
@@ -82,14 +81,6 @@ void SetRowStyle(QWidget* widget, const char* styleClass)
         ui::SetStyleClass(widget, QLatin1String(styleClass));
     else
         widget->setProperty(ui::kStyleClassProperty, QLatin1String(styleClass));
-}
-
-/// A file worth taking as a macro: JSON whose top level is an object (an "Events" array or not).
-bool IsMacroDocument(const std::string& bytes)
-{
-    Json::Value document;
-    Json::Reader reader;
-    return reader.parse(bytes, document, false) && document.isObject();
 }
 
 } // namespace

@@ -75,6 +75,11 @@ std::vector<MacroEvent> ReadMacroEvents(const std::filesystem::path& path)
     return MacroEventsFromJson(readjsonFile(path));
 }
 
+bool IsMacroDocument(const std::string& bytes)
+{
+    return ParseJsonText(bytes).isObject();
+}
+
 bool WriteMacroFile(const std::filesystem::path& path, const MacroFile& macro)
 {
     Json::Value document(Json::objectValue);

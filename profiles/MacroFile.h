@@ -28,6 +28,10 @@ struct MacroFile
     std::vector<MacroEvent> events;
 };
 
+/// A file worth taking as a macro: JSON whose top level is an object (an "Events" array or not).
+/// Nesting too deep for the JSON reader makes it no macro, never an exception.
+bool IsMacroDocument(const std::string& bytes);
+
 /// The events of a ".mac" file; a missing or unreadable file gives no events.
 std::vector<MacroEvent> ReadMacroEvents(const std::filesystem::path& path);
 /// Rewrites the file whole: "MacroName", "Guid", "Events" and "Version" 64, nothing else.

@@ -83,16 +83,25 @@ bool CDeviceKeyButtonUI::ChangesLook(QEvent::Type type)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::EnabledChange:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Resize:
+        return true;
+    default:
+        return ChangesFace(type);
+    }
+}
+
+bool CDeviceKeyButtonUI::ChangesFace(QEvent::Type type)
+{
+    switch (type) {
     case QEvent::StyleChange:
     case QEvent::Polish:
     case QEvent::DynamicPropertyChange:
     case QEvent::FontChange:
     case QEvent::PaletteChange:
     case QEvent::LayoutDirectionChange:
-    case QEvent::Show:
-    case QEvent::Hide:
-    case QEvent::Resize:
-        return true;
+        return true; // a style state ("selected", "remapped", …) or the sheet changed
     default:
         return false;
     }
@@ -148,18 +157,8 @@ void CDeviceKeyButtonUI::SetSelected(bool selected)
 
 bool CDeviceKeyButtonUI::event(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::StyleChange:
-    case QEvent::Polish:
-    case QEvent::DynamicPropertyChange:
-    case QEvent::FontChange:
-    case QEvent::PaletteChange:
-    case QEvent::LayoutDirectionChange:
-        m_faceValid = false; // a style state ("selected", "remapped", …) or the sheet changed
-        break;
-    default:
-        break;
-    }
+    if (ChangesFace(event->type()))
+        m_faceValid = false;
     if (m_paintedByPanel && event->type() == QEvent::Move) {
         // Both the place it left and the place it took.
         if (QWidget* panel = parentWidget()) {

@@ -88,6 +88,8 @@ class CDeviceKeyButtonUI : public QPushButton
     void RequestRepaint();
     /// Events after which the key may look different (hover, press, state, style, place).
     static bool ChangesLook(QEvent::Type type);
+    /// The events after which the cached key face must be drawn again.
+    static bool ChangesFace(QEvent::Type type);
 
     QPixmap m_face;
     FaceState m_faceState;

@@ -49,8 +49,10 @@ class CurrentPageSizer : public QObject
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // A page joins the stack after it has become the stack's child: size it once it is in.
-        if (watched == stack_ && event->type() == QEvent::ChildAdded &&
+        // A page joins the stack after it has become the stack's child: size it once it is in. The
+        // stack is compared as the plain object that is this sizer's parent: while it is being
+        // destroyed it is no longer a QStackedWidget, and the QPointer's cast would be undefined.
+        if (watched == parent() && event->type() == QEvent::ChildAdded &&
             static_cast<QChildEvent*>(event)->child()->isWidgetType())
             QTimer::singleShot(0, this, &CurrentPageSizer::Apply);
         return QObject::eventFilter(watched, event);

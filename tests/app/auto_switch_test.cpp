@@ -281,7 +281,7 @@ TEST_F(AutoSwitchTest, TheLinkedApplicationInFrontSwitchesTheKeyboardAndLeavingS
     EXPECT_TRUE(qobject_cast<QComboBox*>(combo)->itemText(1).contains(QStringLiteral("Game.exe")));
     if (!bar->IsProfileMenuShown())
         bar->ToggleProfileMenu();
-    window->resize(1170, 720);
+    window->resize(kMainWidth, kMainHeight);
     QApplication::processEvents();
     SaveGrab(*window, "profile-bar-linked.png");
 
@@ -422,7 +422,7 @@ TEST_F(AutoSwitchWithoutDisplayTest, WhereTheDesktopDoesNotTellTheBarSaysSoAndOf
     EXPECT_EQ(shown.noteKey, QStringLiteral("profile_link_note_wayland"));
     if (!bar->IsProfileMenuShown())
         bar->ToggleProfileMenu();
-    window->resize(1170, 720);
+    window->resize(kMainWidth, kMainHeight);
     QApplication::processEvents();
     SaveGrab(*window, "profile-bar-wayland.png");
 

@@ -3,6 +3,7 @@
 
 #include "MainWindowFixture.h"
 
+#include "app/MainWndMessages.h"
 #include "devices/CBrevantoHS6533Device.h"
 #include "devices/DeviceTabTimers.h"
 #include "editors/CMagicControlUI.h"
@@ -63,7 +64,7 @@ class HeadsetPanelsTest : public MainWindowTest
             ui::CPaintManagerUI::FindSubControlByName(Record(kHeadsetRow)->page, QLatin1String(tab)));
         ASSERT_NE(button, nullptr) << tab;
         button->click();
-        window->resize(1170, 720);
+        window->resize(kMainWidth, kMainHeight);
         QApplication::processEvents();
         const QDir out(QStringLiteral(T47_BIN_DIR "/page-grabs"));
         QDir().mkpath(out.path());

@@ -4,6 +4,8 @@
 
 #include "MainWindowFixture.h"
 
+#include "app/MainWndMessages.h"
+
 #include "devices/CBrevantoKeyboardDevice.h"
 #include "devices/CBrevantoMouseDevice.h"
 #include "editors/CDevicePageUI.h"
@@ -53,11 +55,13 @@ class KeyPanelWindowTest : public MainWindowTest
 
     void Grab(const QString& name)
     {
-        window->resize(1170, 640);
+        window->resize(kMainWidth, kMainHeight);
         QApplication::processEvents();
         const QDir out(QStringLiteral(T47_BIN_DIR "/page-grabs"));
         QDir().mkpath(out.path());
         EXPECT_TRUE(window->grab().save(out.filePath(name)));
+        // Whatever the panel shows, it fits the window's planned size.
+        EXPECT_EQ(window->size(), QSize(kMainWidth, kMainHeight)) << name.toStdString();
     }
 };
 
@@ -222,6 +226,21 @@ TEST_F(KeyPanelWindowTest, TheMousesOnlyMainButtonStaysClosed)
     EXPECT_EQ(columns[1]->text(), QStringLiteral("Wheel down"));
 
     Grab(QStringLiteral("key_panel_mouse.png"));
+
+    // Beside the picture the panel has the least room: every function's page fits the planned
+    // window, in both languages.
+    for (int language : {kEnglish, 0}) {
+        window->ApplyLanguage(language);
+        for (int index = 0; index < function->count(); ++index) {
+            function->setCurrentIndex(index);
+            for (int pass = 0; pass < 20; ++pass) // layout requests travel up one level a pass
+                QApplication::processEvents();
+            EXPECT_LE(window->minimumSizeHint().width(), kMainWidth)
+                << "language " << language << ", " << function->itemText(index).toStdString();
+            EXPECT_LE(window->minimumSizeHint().height(), kMainHeight)
+                << "language " << language << ", " << function->itemText(index).toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "MainWindowFixture.h"
 
+#include "app/MainWndMessages.h"
+
 #include "app/FileDialogs.h"
 #include "devices/CBrevantoKeyboardDevice.h"
 #include "devices/CBrevantoMouseDevice.h"
@@ -91,7 +93,7 @@ class MacroEditorWindowTest : public MainWindowTest
     }
     void Grab(const QString& name)
     {
-        window->resize(1170, 760);
+        window->resize(kMainWidth, kMainHeight);
         QApplication::processEvents();
         const QDir out(QStringLiteral(T47_BIN_DIR "/page-grabs"));
         QDir().mkpath(out.path());

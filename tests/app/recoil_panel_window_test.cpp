@@ -4,6 +4,8 @@
 
 #include "MainWindowFixture.h"
 
+#include "app/MainWndMessages.h"
+
 #include "app/FileDialogs.h"
 #include "devices/CBrevantoMouseDevice.h"
 #include "editors/CDeviceProfileUI.h"
@@ -131,7 +133,7 @@ TEST_F(RecoilPanelWindowTest, ABulletSavedInThePanelReachesTheMousesShootImage)
     EXPECT_EQ(panel->ShownBullet(), RecoilFile::Load(Weapon(1))->Bullet(4));
 
     window->ApplyLanguage(kEnglish);
-    window->resize(1170, 720);
+    window->resize(kMainWidth, kMainHeight);
     QApplication::processEvents();
     const QDir out(QStringLiteral(T47_BIN_DIR "/page-grabs"));
     QDir().mkpath(out.path());

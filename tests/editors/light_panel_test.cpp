@@ -148,13 +148,29 @@ TEST_F(LightPanelTest, EachEffectEnablesAndShowsItsGroups)
         ShowKind(c.kind, c.kind == 1 ? 0 : 1);
         panel_->SetSameModeCapable(c.capable);
         panel_->SelectMode(c.mode);
-        EXPECT_EQ(Shown("deng_speed_layout"), c.speedShown);
+        EXPECT_EQ(Shown("deng_speed_layout"), c.speedShown && c.speedEnabled);
         EXPECT_EQ(Enabled("deng_speed_layout"), c.speedEnabled);
         EXPECT_EQ(Shown("lightcustom_layout"), c.customShown);
         EXPECT_EQ(Enabled("deng_7color_check"), c.multiEnabled);
         EXPECT_EQ(Shown("deng_same_mode"), c.sameShown);
         EXPECT_EQ(ui::GetControlTextKey(Child("deng_FXL_check")), QLatin1String(c.firstLabel));
         EXPECT_EQ(Child<QStackedWidget>("light_color_tablayout")->currentIndex(), c.colourPage);
+    }
+    // What an effect does not use is left out, not greyed; a card with nothing left goes with it.
+    struct Use
+    {
+        int mode;
+        bool direction, multiColour, parameters, colours;
+    };
+    for (const Use& use : {Use{3, true, false, true, false}, Use{7, false, true, true, true},
+                           Use{28, false, false, false, false}, Use{21, false, false, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "keyboard mode " << use.mode);
+        ShowKind(1, 0);
+        panel_->SelectMode(use.mode);
+        EXPECT_EQ(Shown("deng_fx_layout"), use.direction);
+        EXPECT_EQ(Shown("deng_7color_check"), use.multiColour);
+        EXPECT_EQ(Shown("light_params_card"), use.parameters);
+        EXPECT_EQ(Shown("light_color_layout"), use.colours);
     }
     // Mode 46 shows the second zone's selector and nothing of the audio section.
     ShowKind(1, 0);

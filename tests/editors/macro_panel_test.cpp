@@ -329,6 +329,11 @@ TEST_F(MacroPanelTest, ExportAndImportCopyTheFileByteForByteAndRefuseWhatIsNoMac
     const std::filesystem::path garbage = folder_.parent_path() / "garbage.mac";
     ASSERT_TRUE(WriteFileAtomically(garbage, "not json"));
     EXPECT_EQ(panel_->ImportMacro(garbage), "");
+    // Nesting deeper than the JSON reader takes makes it throw; the import refuses the file.
+    ASSERT_TRUE(WriteFileAtomically(garbage, std::string(5000, '[')));
+    EXPECT_EQ(panel_->ImportMacro(garbage), "");
+    ASSERT_TRUE(WriteFileAtomically(garbage, "{\"Events\":" + std::string(5000, '[')));
+    EXPECT_EQ(panel_->ImportMacro(garbage), "");
     EXPECT_EQ(panel_->ImportMacro(folder_ / "missing.mac"), "");
     EXPECT_EQ(panel_->MacroCount(), 2);
 }

@@ -1,10 +1,12 @@
 // Every JSON file the program reads may have been edited, cut short or replaced by anyone: one
 // input is put into each of the files in turn (profile documents of every kind, macro list,
 // macro and recoil files, light table, light library and effect file, language list, update
-// date) and each reader takes it and hands out its typed values without crashing.
+// date) and each reader takes it and hands out its typed values without crashing. The editors'
+// importers take it too: what they accept is copied byte for byte, what they refuse changes nothing.
 
 #include "FuzzSupport.h"
 
+#include "profiles/AtomicFile.h"
 #include "profiles/CBasicProfiledata.h"
 #include "profiles/CHs6533Profiledata.h"
 #include "profiles/CKeyboardProfiledata.h"
@@ -120,6 +122,19 @@ void ReadSideFiles(const std::filesystem::path& folder, const std::filesystem::p
     ReadLastUpdateDate(file);
 }
 
+void ImportAsTheEditorsDo(const std::filesystem::path& folder, const std::filesystem::path& file,
+                          std::string_view input)
+{
+    const auto weapon = folder / "weapon.shoot";
+    const std::string before = "{\"Events\":[]}";
+    fuzz::WriteBytes(weapon, before);
+    const RecoilImport result = ImportRecoilFile(file, weapon);
+    const std::string expected = result == RecoilImport::kImported ? std::string(input) : before;
+    if (ReadFileBytes(weapon) != expected)
+        std::abort();
+    (void)IsMacroDocument(std::string(input));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -131,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::WriteBytes(folder / "zelta_light.config", input);
     fuzz::WriteBytes(file, input);
     ReadSideFiles(folder, file);
+    ImportAsTheEditorsDo(folder, file, input);
     ReadProfileDocuments(folder, file);
     return 0;
 }
