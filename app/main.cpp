@@ -19,6 +19,8 @@
 #include "transport/CompositeHidBackend.h"
 #include "transport/HidDevice.h"
 #include "transport/HidapiBackend.h"
+#include "transport/DevNodeWatcher.h"
+#include "transport/HotplugFallback.h"
 #include "transport/UdevHotplugMonitor.h"
 #include "ui/CResourceManager.h"
 #include "ui/CustomControls.h"
@@ -74,7 +76,7 @@ struct Backends
     explicit Backends(bool demo)
     {
         backend.Add(real);
-        hotplug.push_back(&udev);
+        hotplug.push_back(&hidrawNews);
         if (demo) {
             devices = t47::sim::PlugDemoDevices(simulated);
             backend.Add(simulated);
@@ -94,6 +96,9 @@ struct Backends
     t47::sim::SimHidBackend simulated;
     t47::CompositeHidBackend backend;
     t47::UdevHotplugMonitor udev;
+    // Without udev (containers) the device folder's watch brings the news instead of a 100 ms pass.
+    t47::DevNodeWatcher devNodes;
+    t47::HotplugFallback hidrawNews{{&udev, &devNodes}};
     std::vector<t47::HotplugSource*> hotplug;
     t47::sim::DemoDevices devices;
     std::unique_ptr<t47::AudioConfigLibrary> audio;

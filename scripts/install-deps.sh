@@ -14,9 +14,10 @@ packages=(
   clang libclang-rt-14-dev
 )
 # --bench: also what the hand-run GUI footprint benchmark needs (bench/gui_footprint): the
-# reference program it measures t47 beside, and bc for its arithmetic. Never needed to build.
+# reference program it measures t47 beside, bc for its arithmetic, and a small window manager so
+# that minimising a window really iconifies it. Never needed to build.
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(ckb-next bc)
+  packages+=(ckb-next bc twm)
 fi
 
 missing=()

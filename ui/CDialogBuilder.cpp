@@ -4,6 +4,7 @@
 #include "ui/LanguageText.h"
 #include "ui/SkinPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,12 +20,40 @@ namespace {
 constexpr char kLayoutFileProperty[] = "layoutfile";
 constexpr char kSkinPlaceholder[] = "${SKIN}";
 
-class SkinUiLoader : public QUiLoader
+/// The skin's layouts use Qt's own widgets and ours only, but a loader loads every Qt Designer
+/// widget plugin it finds under the library paths as it is built (the Quick widget's drags the
+/// whole QML engine in: megabytes of memory and start time for nothing). Built inside this, the
+/// loader finds no plugin folder; the paths are back as they were before anything else runs.
+class NoDesignerPlugins
+{
+  public:
+    NoDesignerPlugins() : m_paths(QCoreApplication::libraryPaths()) { QCoreApplication::setLibraryPaths({}); }
+    ~NoDesignerPlugins() { RestoreLibraryPaths(); }
+    NoDesignerPlugins(const NoDesignerPlugins&) = delete;
+    NoDesignerPlugins& operator=(const NoDesignerPlugins&) = delete;
+
+    /// Image format and style plugins are looked for again where they always were.
+    void RestoreLibraryPaths()
+    {
+        if (m_restored)
+            return;
+        QCoreApplication::setLibraryPaths(m_paths);
+        m_restored = true;
+    }
+
+  private:
+    QStringList m_paths;
+    bool m_restored = false;
+};
+
+class SkinUiLoader : private NoDesignerPlugins, public QUiLoader
 {
   public:
     explicit SkinUiLoader(const CreateControlCallback& callback) : m_callback(callback)
     {
+        RestoreLibraryPaths();
         setWorkingDirectory(QDir(SkinFolder()));
+        clearPluginPaths();
         m_standard = availableWidgets();
     }
 

@@ -10,11 +10,13 @@
 #   first_s      seconds from exec to its first visible window
 #   <page>_%     CPU % of one core while t47 --demo shows that device page (mouse, keyboard, pad,
 #                headset); ckb-next has no device and shows its only window
-#   min_%        the same after asking the window manager to minimise the window
+#   min_%        the same after asking the window manager to minimise the window (twm runs on the
+#                virtual screen: without a window manager nobody answers the request, and the
+#                "minimised" window would stay on screen, painting)
 #   hidden_%     the same with the window unmapped, as after closing it to the tray
 #   nodev_%      t47 without --demo (no device), window shown; ckb-next: its shown figure
 #   rss_MB       resident memory at the end
-# Needs xvfb, xdotool, bc and ckb-next: scripts/install-deps.sh --bench installs them.
+# Needs xvfb, xdotool, bc, twm and ckb-next: scripts/install-deps.sh --bench installs them.
 #
 # The device pages are chosen by clicking their tabs in the window's caption: with the four demo
 # devices the tabs sit at these x offsets, 28 px from the window's top (the skin's main layout).
@@ -27,7 +29,7 @@ title_ckb="ckb-next"
 pages=(mouse:255 keyboard:325 pad:395 headset:465)
 tab_y=28
 
-for tool in Xvfb xdotool bc ckb-next runuser; do
+for tool in Xvfb xdotool bc twm ckb-next runuser; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh --bench"; exit 2; }
 done
 user=t47bench
@@ -36,8 +38,17 @@ chmod o+rx "$(dirname "$exe")" 2>/dev/null
 disp=:$((150 + RANDOM % 40))
 Xvfb "$disp" -screen 0 1920x1080x24 >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null' EXIT
 sleep 1
+# The window manager: places windows itself (no interactive placement), no title bars (the tab
+# offsets below stay window-relative), and iconifies by unmapping, as desktops do. Core fonts
+# only: the virtual server has no others.
+wmrc=$(mktemp /tmp/gui_footprint_twmrc.XXXXXX)
+printf '%s\n' RandomPlacement NoTitle IconifyByUnmapping 'TitleFont "fixed"' 'MenuFont "fixed"' \
+  'IconFont "fixed"' 'ResizeFont "fixed"' 'IconManagerFont "fixed"' >"$wmrc"
+DISPLAY="$disp" LC_ALL=C twm -f "$wmrc" >/dev/null 2>&1 &
+wm=$!
+trap 'kill $wm $xvfb 2>/dev/null; rm -f "$wmrc"' EXIT
+sleep 0.5
 
 # One program, one round: prints "name=value" lines.
 probe=$(mktemp /tmp/gui_footprint.XXXXXX)
@@ -78,6 +89,8 @@ else
   done
 fi
 xdotool windowminimize "$w" 2>/dev/null; sleep 2; echo "min=$(cpu)"
+# back on screen, then withdrawn as the tray does it
+xdotool windowmap "$w" 2>/dev/null; sleep 1
 xdotool windowunmap "$w" 2>/dev/null; sleep 2; echo "hidden=$(cpu)"
 echo "rss=$(awk '/VmRSS/{print int($2/1024)}' /proc/$pid/status)"
 kill $pid

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace t47::test {
 namespace {
 
@@ -167,6 +170,9 @@ TEST_F(TabTimers, PictureOffScreenWakesOnlyForThePresenceAndPowerPolls)
     counter.wakeUps = 0;
     dispatcher_.Advance(kMinute);
     const int polls = kMinute / DeviceTabTimers::kPresencePeriodMs + kMinute / DeviceTabTimers::kPowerPeriodMs;
+    std::printf("[ wake-ups ] picture off screen: %d timer wake-ups a minute, %d of them the presence and "
+                "power polls (%.2f a second beyond them)\n",
+                counter.wakeUps, polls, std::max(0, counter.wakeUps - polls) / 60.0);
     EXPECT_LE(counter.wakeUps, polls + 1) << "per minute, beyond the presence and power polls";
     EXPECT_FALSE(dispatcher_.TimerRunning(&timers, DeviceTabTimers::kPaint));
 

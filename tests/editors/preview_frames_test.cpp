@@ -177,6 +177,15 @@ TEST_F(PreviewFrames, FramesRunOnlyWhileThePictureIsOnScreen)
     EXPECT_FALSE(keyboard.device->PreviewShown());
     EXPECT_TRUE(mouse.device->PreviewShown());
 
+    host_.window.showMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(mouse.device->PreviewShown()) << "minimised";
+    EXPECT_FALSE(keyboard.device->PreviewShown());
+    host_.window.showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_.window));
+    QApplication::processEvents();
+    EXPECT_TRUE(mouse.device->PreviewShown()) << "restored";
+
     host_.window.hide(); // closed to the tray
     QApplication::processEvents();
     EXPECT_FALSE(mouse.device->PreviewShown());

@@ -4,13 +4,17 @@
 #include "sim/ManualDispatcher.h"
 #include "sim/SimDemoDevices.h"
 #include "transport/CaptureThread.h"
+#include "transport/DevNodeWatcher.h"
+#include "transport/HotplugFallback.h"
 #include "transport/UdevHotplugMonitor.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 
 namespace t47::test {
 namespace {
@@ -129,6 +133,75 @@ TEST(UdevMonitor, StartsOnlyWhereUdevRuns)
     EXPECT_TRUE(present.Running());
     present.StopEvents();  // returns: the monitor's thread waits on its stop signal too
     EXPECT_FALSE(present.Running());
+}
+
+/// Collects a source's events, which arrive on the source's own thread.
+struct EventLog {
+    void Add(const HotplugEvent& event)
+    {
+        std::lock_guard lock(mutex);
+        events.push_back(event);
+        arrived.notify_all();
+    }
+    bool WaitFor(size_t count)
+    {
+        std::unique_lock lock(mutex);
+        return arrived.wait_for(lock, 5s, [&] { return events.size() >= count; });
+    }
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<HotplugEvent> events;
+};
+
+TEST(DevNodeWatch, TellsHidrawNodesComingAndGoingAndNothingElse)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "t47-dev-watch";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    DevNodeWatcher watcher(folder.string());
+    EventLog log;
+    ASSERT_TRUE(watcher.StartEvents([&](const HotplugEvent& event) { log.Add(event); }));
+    auto touch = [&](const char* name) { std::fclose(std::fopen((folder / name).c_str(), "w")); };
+    touch("tty9");  // not a HID node: no news
+    touch("hidraw7");
+    std::filesystem::remove(folder / "hidraw7");
+    ASSERT_TRUE(log.WaitFor(2));
+    watcher.StopEvents();
+    EXPECT_FALSE(watcher.Running());
+    std::filesystem::remove_all(folder);
+    {
+        std::lock_guard lock(log.mutex);
+        // Creating the file may also report its attributes: look at the first and the last.
+        EXPECT_EQ(log.events.front().action, HotplugEvent::Action::Added);
+        EXPECT_EQ(log.events.front().nodePath, (folder / "hidraw7").string());
+        EXPECT_EQ(log.events.back().action, HotplugEvent::Action::Removed);
+        for (const HotplugEvent& event : log.events)
+            EXPECT_EQ(event.nodePath, (folder / "hidraw7").string());
+    }
+
+    DevNodeWatcher missing((folder / "gone").string());
+    EXPECT_FALSE(missing.StartEvents([](const HotplugEvent&) {}));
+}
+
+TEST(CaptureSources, WithoutUdevTheDeviceFolderWatchKeepsDiscoveryEventDriven)
+{
+    // The 100 ms pass would wake the program ten times a second for nothing; with the folder
+    // watched instead, the pass only backs the events up once a second.
+    sim::SimHidBackend events;
+    UdevHotplugMonitor noUdev("/nonexistent/udev/control");
+    DevNodeWatcher devNodes(std::filesystem::temp_directory_path().string());
+    HotplugFallback hidrawNews({&noUdev, &devNodes});
+    sim::ManualDispatcher dispatcher;
+    SlotList slots;
+    Recorder recorder;
+    CaptureThread capture(events, slots, dispatcher, recorder, {&events, &hidrawNews});
+    capture.Start();
+    EXPECT_TRUE(capture.EventDriven());
+    EXPECT_EQ(hidrawNews.Running(), &devNodes);
+    auto keyboard = sim::PlugKeyboard(events);
+    EXPECT_TRUE(dispatcher.PumpUntil([&] { return recorder.Count(true) == 2; }, 5s));
+    capture.Stop();
+    EXPECT_FALSE(devNodes.Running());
 }
 
 } // namespace
