@@ -6,11 +6,11 @@
 // folder never changes (nodes bind-mounted into a sandbox) no event comes and discovery's backup
 // pass still finds the devices.
 
+#include "transport/FdPollThread.h"
 #include "transport/HotplugSource.h"
 
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace t47 {
 
@@ -28,18 +28,17 @@ public:
     /// False when the folder cannot be watched (no inotify, no folder).
     bool StartEvents(Handler handler) override;
     void StopEvents() override;
-    bool Running() const { return thread_.joinable(); }
+    bool Running() const { return reader_.Running(); }
 
 private:
-    void Run();
+    void ReadEvents();
     void Release();
 
     std::string folder_;
     std::mutex mutex_;  // guards starting and stopping
     Handler handler_;
     int inotifyFd_ = -1;
-    int stopFd_ = -1;
-    std::thread thread_;
+    FdPollThread reader_;
 };
 
 } // namespace t47

@@ -1,10 +1,6 @@
 #include "transport/UdevHotplugMonitor.h"
 
-#include "transport/DebugLog.h"
-
-#include <cerrno>
-#include <poll.h>
-#include <sys/eventfd.h>
+#include <string_view>
 #include <unistd.h>
 
 #if T47_HAVE_LIBUDEV
@@ -39,7 +35,7 @@ HotplugEvent::Action ActionOf(const char* action)
 bool UdevHotplugMonitor::StartEvents(Handler handler)
 {
     std::lock_guard lock(mutex_);
-    if (thread_.joinable())
+    if (reader_.Running())
         return false;
     // Without udevd nobody sends on the "udev" netlink group: a monitor would wait forever.
     if (::access(controlPath_.c_str(), F_OK) != 0)
@@ -47,42 +43,33 @@ bool UdevHotplugMonitor::StartEvents(Handler handler)
     udev_ = udev_new();
     if (udev_ != nullptr)
         monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
-    stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (monitor_ == nullptr || stopFd_ < 0 ||
-        udev_monitor_filter_add_match_subsystem_devtype(monitor_, "hidraw", nullptr) < 0 ||
+    if (monitor_ == nullptr || udev_monitor_filter_add_match_subsystem_devtype(monitor_, "hidraw", nullptr) < 0 ||
         udev_monitor_enable_receiving(monitor_) < 0) {
         Release();
         return false;
     }
     handler_ = std::move(handler);
-    thread_ = std::thread([this] { Run(); });
+    if (!reader_.Start(udev_monitor_get_fd(monitor_), [this] { ReadDevice(); },
+                       "hot-plug: the udev monitor failed; the 100 ms pass goes on")) {
+        handler_ = nullptr;
+        Release();
+        return false;
+    }
     return true;
 }
 
-void UdevHotplugMonitor::Run()
+void UdevHotplugMonitor::ReadDevice()
 {
-    pollfd fds[2] = {{stopFd_, POLLIN, 0}, {udev_monitor_get_fd(monitor_), POLLIN, 0}};
-    for (;;) {
-        const int n = ::poll(fds, 2, -1);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || fds[0].revents != 0)
-            return;
-        if (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) {
-            DebugWrite("hot-plug: the udev monitor failed; the 100 ms pass goes on");
-            return;
-        }
-        struct udev_device* device = udev_monitor_receive_device(monitor_);
-        if (device == nullptr)
-            continue;
-        HotplugEvent event;
-        event.action = ActionOf(udev_device_get_action(device));
-        if (const char* node = udev_device_get_devnode(device))
-            event.nodePath = node;
-        event.sequence = udev_device_get_seqnum(device);
-        udev_device_unref(device);
-        handler_(event);
-    }
+    struct udev_device* device = udev_monitor_receive_device(monitor_);
+    if (device == nullptr)
+        return;
+    HotplugEvent event;
+    event.action = ActionOf(udev_device_get_action(device));
+    if (const char* node = udev_device_get_devnode(device))
+        event.nodePath = node;
+    event.sequence = udev_device_get_seqnum(device);
+    udev_device_unref(device);
+    handler_(event);
 }
 
 void UdevHotplugMonitor::Release()
@@ -91,21 +78,16 @@ void UdevHotplugMonitor::Release()
         udev_monitor_unref(monitor_);
     if (udev_ != nullptr)
         udev_unref(udev_);
-    if (stopFd_ >= 0)
-        ::close(stopFd_);
     monitor_ = nullptr;
     udev_ = nullptr;
-    stopFd_ = -1;
 }
 
 void UdevHotplugMonitor::StopEvents()
 {
     std::lock_guard lock(mutex_);
-    if (!thread_.joinable())
+    if (!reader_.Running())
         return;
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t ignored = ::write(stopFd_, &one, sizeof one);
-    thread_.join();
+    reader_.Stop();
     handler_ = nullptr;
     Release();
 }
@@ -119,7 +101,7 @@ bool UdevHotplugMonitor::StartEvents(Handler)
 
 void UdevHotplugMonitor::StopEvents() {}
 
-void UdevHotplugMonitor::Run() {}
+void UdevHotplugMonitor::ReadDevice() {}
 
 void UdevHotplugMonitor::Release() {}
 

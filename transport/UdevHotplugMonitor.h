@@ -4,11 +4,11 @@
 // rules, so access rights are in place). Without a running udev (no "/run/udev/control", as in
 // most containers) it does not start, and discovery keeps its 100 ms pass.
 
+#include "transport/FdPollThread.h"
 #include "transport/HotplugSource.h"
 
 #include <mutex>
 #include <string>
-#include <thread>
 
 struct udev;
 struct udev_monitor;
@@ -27,10 +27,10 @@ public:
 
     bool StartEvents(Handler handler) override;
     void StopEvents() override;
-    bool Running() const { return thread_.joinable(); }
+    bool Running() const { return reader_.Running(); }
 
 private:
-    void Run();
+    void ReadDevice();
     void Release();
 
     std::string controlPath_;
@@ -38,8 +38,7 @@ private:
     Handler handler_;
     struct udev* udev_ = nullptr;
     struct udev_monitor* monitor_ = nullptr;
-    int stopFd_ = -1;
-    std::thread thread_;
+    FdPollThread reader_;
 };
 
 } // namespace t47
