@@ -1,6 +1,7 @@
 #include "devices/NotificationLink.h"
 
 #include "transport/CommandPacket.h"
+#include "transport/ThreadName.h"
 
 #include <algorithm>
 #include <chrono>
@@ -48,6 +49,7 @@ void NotificationLink::Close()
 
 void NotificationLink::Run()
 {
+    NameThisThread("t47-notify");
     std::vector<uint8_t> report(std::max<size_t>(link_.Caps().inputReportByteLength, 64), 0);
     while (!stop_.IsSet()) {
         size_t got = 0;

@@ -208,13 +208,18 @@ ui::CDeviceKeyButtonUI* CDevicePageUI::LightButton(int zone) const
     // Every frame asks for every light: keep them by zone rather than by name.
     if (zone < 0)
         return nullptr;
+    // Zones without a button (most pictures have fewer lights than the device has zones) are
+    // remembered as such, so a frame formats and looks up no names.
     const auto index = static_cast<size_t>(zone);
-    if (index < lightButtons_.size() && !lightButtons_[index].isNull())
-        return lightButtons_[index].data();
+    if (index < lightButtons_.size()) {
+        const LightButtonSlot& slot = lightButtons_[index];
+        if (slot.looked && (!slot.found || !slot.button.isNull()))
+            return slot.button.data();
+    }
     ui::CDeviceKeyButtonUI* button = PictureButton(QStringLiteral("light_%1").arg(zone));
     if (index >= lightButtons_.size())
         lightButtons_.resize(index + 1);
-    lightButtons_[index] = button;
+    lightButtons_[index] = {button, true, button != nullptr};
     return button;
 }
 

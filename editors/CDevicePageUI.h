@@ -134,7 +134,15 @@ class CDevicePageUI : public QWidget
     mutable QHash<QString, QPointer<ui::CDeviceKeyButtonUI>> buttons_; // lower-case name → button
     mutable bool buttonsIndexed_ = false;
     /// "light_N" by zone N, filled as the frames ask for them.
-    mutable std::vector<QPointer<ui::CDeviceKeyButtonUI>> lightButtons_;
+    /// The light button of each zone as last looked up; `found` tells a zone without a button
+    /// (null, known) from one whose button has gone since (null, look again).
+    struct LightButtonSlot
+    {
+        QPointer<ui::CDeviceKeyButtonUI> button;
+        bool looked = false;
+        bool found = false;
+    };
+    mutable std::vector<LightButtonSlot> lightButtons_;
     ui::CDeviceKeyButtonUI* LightButton(int zone) const;
 };
 

@@ -1,5 +1,7 @@
 #include "lighting/LightThread.h"
 
+#include "transport/ThreadName.h"
+
 #include <algorithm>
 
 namespace t47 {
@@ -40,6 +42,7 @@ void LightThread::Wake()
 
 void LightThread::Run()
 {
+    NameThisThread("t47-light");
     using Clock = std::chrono::steady_clock;
     const auto tick = std::chrono::duration_cast<Clock::duration>(kTick);
     auto next = Clock::now() + tick;

@@ -2,6 +2,7 @@
 
 #include "lighting/LightThread.h"
 #include "transport/DebugLog.h"
+#include "transport/ThreadName.h"
 
 #include <algorithm>
 
@@ -24,6 +25,7 @@ void SyncLightThread::Stop()
 
 void SyncLightThread::Run()
 {
+    NameThisThread("t47-sync-light");
     using Clock = std::chrono::steady_clock;
     const auto tick = std::chrono::duration_cast<Clock::duration>(LightThread::kTick);
     auto last = Clock::now();

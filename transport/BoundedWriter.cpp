@@ -1,5 +1,7 @@
 #include "transport/BoundedWriter.h"
 
+#include "transport/ThreadName.h"
+
 #include <chrono>
 
 namespace t47 {
@@ -55,6 +57,7 @@ void BoundedWriter::Cancel()
 
 void BoundedWriter::Run(std::shared_ptr<State> state)
 {
+    NameThisThread("t47-hid-write");
     std::unique_lock lock(state->mutex);
     for (;;) {
         state->changed.wait(lock, [&] { return state->jobQueued || state->quit; });

@@ -1,6 +1,7 @@
 #include "transport/CaptureThread.h"
 
 #include "transport/DebugLog.h"
+#include "transport/ThreadName.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -124,6 +125,7 @@ void CaptureThread::SendToUi(std::function<void(DiscoveryListener&)> call)
 
 void CaptureThread::Run()
 {
+    NameThisThread("t47-discovery");
     bool firstScan = true;
     bool lookedAgain = false;
     while (!stop_.IsSet()) {

@@ -1,6 +1,7 @@
 #include "transport/FdPollThread.h"
 
 #include "transport/DebugLog.h"
+#include "transport/ThreadName.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -30,6 +31,7 @@ bool FdPollThread::Start(int fd, Readable readable, std::string failureNote)
 
 void FdPollThread::Run(int fd)
 {
+    NameThisThread("t47-hotplug");
     pollfd fds[2] = {{stopFd_, POLLIN, 0}, {fd, POLLIN, 0}};
     for (;;) {
         const int n = ::poll(fds, 2, -1);

@@ -6,12 +6,16 @@
 #include "ui/SkinPicture.h"
 #include "ui/SkinStyle.h"
 
+#include <QHash>
 #include <QImage>
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+
+#include <cstring>
+#include <memory>
 
 namespace t47::ui {
 namespace {
@@ -26,6 +30,60 @@ constexpr qreal kLedSocketInset = 4.5;
 /// A lit LED shows at least this share of its colour's full brightness: the dim end of a
 /// breathing effect stays a recognisable colour instead of a black dot on a dark picture.
 constexpr int kLedLowestValue = 150;
+
+/// The outline of a light at one size in device pixels, white where the light shows: the light
+/// picture's shape, or the glow's rounded rectangle when there is no picture. Drawn once per
+/// picture and size (a picture has a handful of key sizes); a frame only fills it with the
+/// light's colour. An antialiased rounded rectangle per key and frame, or an SVG drawn anew,
+/// would cost far more than the fill.
+const QImage& LightShape(const std::shared_ptr<const SkinPicture>& picture, QSize size, qreal ratio)
+{
+    struct Shapes
+    {
+        std::weak_ptr<const SkinPicture> picture; // a reloaded skin brings new pictures
+        QHash<QPair<quint64, qreal>, QImage> images;
+    };
+    static QHash<const SkinPicture*, Shapes> byPicture;
+    Shapes& shapes = byPicture[picture.get()];
+    if (picture && shapes.picture.lock() != picture) {
+        shapes.picture = picture;
+        shapes.images.clear();
+    }
+    const QPair<quint64, qreal> key{(quint64(quint32(size.width())) << 32) | quint32(size.height()), ratio};
+    auto found = shapes.images.find(key);
+    if (found != shapes.images.end())
+        return *found;
+    QImage shape(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    shape.setDevicePixelRatio(ratio);
+    shape.fill(Qt::transparent);
+    QPainter painter(&shape);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area(QPointF(0, 0), QSizeF(size));
+    if (picture) {
+        picture->Draw(painter, area);
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), kLightCornerRadius, kLightCornerRadius);
+    }
+    painter.end();
+    return *shapes.images.insert(key, shape);
+}
+
+/// The shape in the light's colour (alpha included). Valid until the next call: every key of a
+/// frame tints into the same scratch picture, so a frame allocates nothing.
+const QImage& TintedLight(const QImage& shape, const QColor& colour)
+{
+    static QImage scratch;
+    if (scratch.size() != shape.size() || scratch.format() != shape.format())
+        scratch = QImage(shape.size(), shape.format());
+    scratch.setDevicePixelRatio(shape.devicePixelRatio());
+    std::memcpy(scratch.bits(), shape.constBits(), static_cast<size_t>(shape.sizeInBytes()));
+    QPainter painter(&scratch);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRectF(QPointF(0, 0), scratch.deviceIndependentSize()), colour);
+    return scratch;
+}
 
 } // namespace
 
@@ -173,14 +231,14 @@ bool CDeviceKeyButtonUI::event(QEvent* event)
     return handled;
 }
 
-CDeviceKeyButtonUI::FaceState CDeviceKeyButtonUI::CurrentFaceState() const
+CDeviceKeyButtonUI::FaceState CDeviceKeyButtonUI::CurrentFaceState(qreal ratio) const
 {
-    return {size(), devicePixelRatioF(), underMouse(), isDown(), isEnabled(), isChecked(), text()};
+    return {size(), ratio, underMouse(), isDown(), isEnabled(), isChecked(), text()};
 }
 
-const QPixmap& CDeviceKeyButtonUI::Face()
+const QPixmap& CDeviceKeyButtonUI::Face(qreal ratio)
 {
-    const FaceState state = CurrentFaceState();
+    const FaceState state = CurrentFaceState(ratio);
     if (m_faceValid && state == m_faceState)
         return m_face;
     m_face = QPixmap(state.size * state.ratio);
@@ -201,30 +259,32 @@ const QPixmap& CDeviceKeyButtonUI::Face()
 void CDeviceKeyButtonUI::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
-    PaintKey(painter);
+    PaintKey(painter, devicePixelRatioF());
 }
 
-void CDeviceKeyButtonUI::PaintKey(QPainter& painter)
+void CDeviceKeyButtonUI::PaintKey(QPainter& painter, qreal ratio)
 {
-    const QPixmap& face = Face();
-    painter.drawPixmap(0, 0, face);
+    painter.drawPixmap(0, 0, Face(ratio));
+    PaintOverFace(painter, ratio);
+}
+
+void CDeviceKeyButtonUI::PaintOverFace(QPainter& painter, qreal ratio)
+{
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_lightFlag)
-        DrawLight(painter);
+        DrawLight(painter, ratio);
     if (m_showKeySetImage && !m_keySetImage.isEmpty())
         SkinPicture::Load(m_keySetImage)->Draw(painter, rect());
 }
 
-void CDeviceKeyButtonUI::DrawLight(QPainter& painter) const
+void CDeviceKeyButtonUI::DrawLight(QPainter& painter, qreal ratio) const
 {
-    const auto picture = SkinPicture::Load(m_lightImage);
+    auto picture = SkinPicture::Load(m_lightImage);
     if (picture->IsNull()) {
+        // No picture: the light glows over the whole key, letting the cap show through.
         QColor glow = m_lightColor;
         glow.setAlpha(kLightAlpha);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(glow);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kLightCornerRadius,
-                                kLightCornerRadius);
+        painter.drawImage(QPointF(0, 0), TintedLight(LightShape(nullptr, size(), ratio), glow));
         return;
     }
     const bool led = property("skinclass").toString() == QLatin1String(kLedClass);
@@ -239,17 +299,8 @@ void CDeviceKeyButtonUI::DrawLight(QPainter& painter) const
             return; // dark: the socket alone
     }
     // Tint the picture: keep its shape (alpha), take the light's colour.
-    const qreal ratio = devicePixelRatioF();
-    QImage tinted(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    tinted.setDevicePixelRatio(ratio);
-    tinted.fill(Qt::transparent);
-    {
-        QPainter tint(&tinted);
-        picture->Draw(tint, rect());
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(rect(), LegibleLedColour(m_lightColor));
-    }
-    painter.drawImage(rect(), tinted);
+    painter.drawImage(QPointF(0, 0),
+                      TintedLight(LightShape(picture, size(), ratio), LegibleLedColour(m_lightColor)));
 }
 
 void CDeviceKeyButtonUI::mouseDoubleClickEvent(QMouseEvent* event)

@@ -60,8 +60,14 @@ class CDeviceKeyButtonUI : public QPushButton
     /// Drawn by its picture panel from now on (or again by itself): it receives no paint events.
     void SetPaintedByPanel(bool byPanel);
     bool IsPaintedByPanel() const { return m_paintedByPanel; }
-    /// Draws the key (face, light, key-set image) in its own coordinates on `painter`.
-    void PaintKey(QPainter& painter);
+    /// Draws the key (face, light, key-set image) in its own coordinates on `painter`, whose
+    /// device has the pixel ratio `ratio`.
+    void PaintKey(QPainter& painter, qreal ratio);
+    /// The button's face as the style draws it at `ratio`, drawn again only when something it
+    /// depends on changed (FaceRenders counts those).
+    const QPixmap& Face(qreal ratio);
+    /// What goes over the face: the light, then the key-set image.
+    void PaintOverFace(QPainter& painter, qreal ratio);
 
   protected:
     bool event(QEvent* event) override;
@@ -81,9 +87,8 @@ class CDeviceKeyButtonUI : public QPushButton
         QString text;
         bool operator==(const FaceState&) const = default;
     };
-    FaceState CurrentFaceState() const;
-    const QPixmap& Face();
-    void DrawLight(QPainter& painter) const;
+    FaceState CurrentFaceState(qreal ratio) const;
+    void DrawLight(QPainter& painter, qreal ratio) const;
     /// Asks for the key to be drawn again: on its panel when the panel draws it.
     void RequestRepaint();
     /// Events after which the key may look different (hover, press, state, style, place).

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace t47::ui {
 namespace {
@@ -43,6 +45,22 @@ class SelectionBand : public QWidget
 CSelectPanelUI::CSelectPanelUI(QWidget* parent) : QWidget(parent), m_band(new SelectionBand(this))
 {
     setAttribute(Qt::WA_StyledBackground);
+}
+
+void CSelectPanelUI::KeepOpaque()
+{
+    // Every pixel comes from the backdrop picture, so nothing under the panel needs repainting.
+    // The style sheet style clears the flag whenever it polishes a widget whose own background
+    // is not opaque (rounded corners, a transparent colour): set it again after each polish.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+bool CSelectPanelUI::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Polish)
+        KeepOpaque();
+    return handled;
 }
 
 QList<CDeviceKeyButtonUI*> CSelectPanelUI::GetSelectedKeys() const
@@ -92,19 +110,117 @@ const QList<QPointer<CDeviceKeyButtonUI>>& CSelectPanelUI::PaintedKeys()
     return m_paintedKeys;
 }
 
+void CSelectPanelUI::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+        m_backdropValid = false;
+    if (event->type() == QEvent::StyleChange)
+        KeepOpaque();
+    QWidget::changeEvent(event);
+}
+
+CSelectPanelUI::BackdropPlace CSelectPanelUI::CurrentBackdropPlace() const
+{
+    const QWidget* top = window();
+    return {mapTo(top, QPoint(0, 0)), top->size(), size(), devicePixelRatioF()};
+}
+
+const QPixmap& CSelectPanelUI::Backdrop()
+{
+    const BackdropPlace place = CurrentBackdropPlace();
+    if (m_backdropValid && place == m_backdropPlace)
+        return m_backdrop;
+    m_backdrop = QPixmap(place.size * place.ratio);
+    m_backdrop.setDevicePixelRatio(place.ratio);
+    m_backdrop.fill(Qt::transparent);
+    // Each widget under the panel, from the window down, draws its own background and paint
+    // event into the picture; their other children (and so this panel's keys) stay out.
+    QList<QWidget*> under;
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget())
+        under.prepend(w);
+    for (QWidget* w : std::as_const(under))
+        w->render(&m_backdrop, QPoint(), QRegion(QRect(mapTo(w, QPoint(0, 0)), size())),
+                  QWidget::DrawWindowBackground);
+    {
+        QPainter painter(&m_backdrop);
+        QStyleOption option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    }
+    m_backdropPlace = place;
+    m_backdropValid = true;
+    ++m_backdropRenders;
+    return m_backdrop;
+}
+
+const QPixmap& CSelectPanelUI::Layer(const QRegion& painting)
+{
+    const QPixmap& backdrop = Backdrop();
+    const qreal ratio = backdrop.devicePixelRatio();
+    const QList<QPointer<CDeviceKeyButtonUI>>& keys = PaintedKeys();
+    bool whole = m_layerBackdrop != m_backdropRenders || m_composed.size() != keys.size();
+    if (whole)
+        m_composed = QList<ComposedKey>(keys.size());
+    QRegion stale;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        CDeviceKeyButtonUI* key = keys[i].data();
+        ComposedKey now;
+        if (key != nullptr && !key->isHidden()) {
+            key->Face(ratio); // draws it again if its state changed
+            now = {key->geometry(), key->FaceRenders(), true};
+        }
+        ComposedKey& was = m_composed[i];
+        if (now == was)
+            continue;
+        if (was.shown)
+            stale += was.geometry;
+        if (now.shown)
+            stale += now.geometry;
+        was = now;
+    }
+    if (!whole && stale.isEmpty())
+        return m_layer;
+    if (whole) {
+        m_layer = backdrop.copy();
+        m_layerBackdrop = m_backdropRenders;
+        stale = QRegion(rect());
+    }
+    QPainter painter(&m_layer);
+    painter.setClipRegion(stale);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawPixmap(0, 0, backdrop);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (m_composed[i].shown && stale.intersects(m_composed[i].geometry))
+            painter.drawPixmap(m_composed[i].geometry.topLeft(), keys[i]->Face(ratio));
+    }
+    painter.end();
+    // A face that changed without asking for a repaint of its place (a label set while the
+    // picture was hidden) is shown at the next paint.
+    const QRegion missed = stale - painting;
+    if (!missed.isEmpty())
+        update(missed);
+    return m_layer;
+}
+
 void CSelectPanelUI::paintEvent(QPaintEvent* event)
 {
     ++m_paintPasses;
     m_lastPaintRegion = event->region();
     QPainter painter(this);
+    const QPixmap& layer = Layer(event->region());
+    const qreal ratio = layer.devicePixelRatio();
+    for (const QRect& area : event->region()) {
+        const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio);
+        painter.drawPixmap(QRectF(area), layer, source);
+    }
     for (const QPointer<CDeviceKeyButtonUI>& key : PaintedKeys()) {
         if (key.isNull() || key->isHidden() || !event->region().intersects(key->geometry()))
             continue;
-        painter.save();
+        // A key draws inside its own rectangle (light and key-set image are its size): no clip.
         painter.translate(key->pos());
-        painter.setClipRect(key->rect());
-        key->PaintKey(painter);
-        painter.restore();
+        key->PaintOverFace(painter, ratio);
+        painter.translate(-key->pos());
     }
 }
 

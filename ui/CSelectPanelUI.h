@@ -9,8 +9,17 @@
 // The panel also draws its key buttons: all of them in its one paint event, each in the part of
 // the panel that needs repainting (a key whose colour changed asks for its own rectangle). The
 // keys themselves get no paint events (see CDeviceKeyButtonUI).
+//
+// What lies under the keys (the window's and the page's backgrounds and the panel's own) is kept in
+// a picture and the panel counts as opaque: a key that changes colour repaints its rectangle from
+// that picture, instead of making every widget under it paint its stretched or gradient
+// background again. The picture is made anew when the panel moves in its window, the window or
+// the panel changes size, or the style changes. Over it go the keys' faces, which change only on
+// hover, press, selection or a new label: they are kept in a second picture (the layer), and a
+// frame draws only the keys' lights over it.
 
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QRegion>
 #include <QPoint>
@@ -39,8 +48,12 @@ class CSelectPanelUI : public QWidget
     /// Paint events of the panel so far and the region the last one drew; for tests.
     int PaintPasses() const { return m_paintPasses; }
     QRegion LastPaintRegion() const { return m_lastPaintRegion; }
+    /// How often the picture under the keys was made; for tests.
+    int BackdropRenders() const { return m_backdropRenders; }
 
   protected:
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void childEvent(QChildEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -49,6 +62,30 @@ class CSelectPanelUI : public QWidget
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    /// What the picture under the keys depends on besides the style.
+    struct BackdropPlace
+    {
+        QPoint inWindow;
+        QSize windowSize;
+        QSize size;
+        qreal ratio = 0;
+        bool operator==(const BackdropPlace&) const = default;
+    };
+    void KeepOpaque();
+    BackdropPlace CurrentBackdropPlace() const;
+    const QPixmap& Backdrop();
+    /// One key as it is drawn in the layer.
+    struct ComposedKey
+    {
+        QRect geometry;
+        int faceRenders = -1;
+        bool shown = false;
+        bool operator==(const ComposedKey&) const = default;
+    };
+    /// The backdrop with every shown key's face on it, brought up to date; `painting` is the
+    /// region the paint under way covers.
+    const QPixmap& Layer(const QRegion& painting);
+
     void ApplySelection();
     void BeginPress(QPoint at);
     void DragTo(QPoint at);
@@ -69,6 +106,13 @@ class CSelectPanelUI : public QWidget
     bool m_paintedKeysKnown = false;
     int m_paintPasses = 0;
     QRegion m_lastPaintRegion;
+    QPixmap m_backdrop;
+    BackdropPlace m_backdropPlace;
+    bool m_backdropValid = false;
+    int m_backdropRenders = 0;
+    QPixmap m_layer;
+    int m_layerBackdrop = -1; ///< the backdrop render the layer was made on
+    QList<ComposedKey> m_composed; ///< by index of m_paintedKeys
 };
 
 } // namespace t47::ui

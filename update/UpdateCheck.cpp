@@ -1,6 +1,7 @@
 #include "update/UpdateCheck.h"
 
 #include "transport/Dispatcher.h"
+#include "transport/ThreadName.h"
 
 #include <cstdlib>
 
@@ -88,6 +89,7 @@ void UpdateCheckThread::Stop()
 
 void UpdateCheckThread::Run(std::vector<UpdateCatalogueRow> rows, RowDone rowDone, AllDone allDone)
 {
+    NameThisThread("t47-update");
     for (size_t index = 0; index < rows.size() && !client_.Aborted(); ++index) {
         UpdateInfo info = CheckUpdateRow(client_, config_.serverAddress, rows[index]);
         if (client_.Aborted())

@@ -19,14 +19,17 @@
 # Needs xvfb, xdotool, bc, twm and ckb-next: scripts/install-deps.sh --bench installs them.
 #
 # The device pages are chosen by clicking their tabs in the window's caption: with the four demo
-# devices the tabs sit at these x offsets, 28 px from the window's top (the skin's main layout).
+# devices and English texts the tabs sit at these x offsets, 28 px from the window's top (the
+# caption does not grow with the window, and the title's length moves the tabs: the language is
+# therefore fixed). GUI_FOOTPRINT_SHOTS=DIR saves each page as the benchmark saw it (t47_xgrab
+# beside the program), to check that every click chose its page.
 set -u
 exe=$(readlink -f "${1:?usage: gui_footprint.sh PATH/TO/t47 [rounds] [seconds]}")
 rounds=${2:-3}
 seconds=${3:-10}
 title_t47="T-47 Mechanical keyboard"
 title_ckb="ckb-next"
-pages=(mouse:255 keyboard:325 pad:395 headset:465)
+pages=(mouse:335 keyboard:401 pad:467 headset:533)
 tab_y=28
 
 for tool in Xvfb xdotool bc twm ckb-next runuser; do
@@ -71,12 +74,15 @@ done
 t1=$(date +%s.%N)
 if [ -z "$w" ]; then echo "first=none"; kill -9 $pid; exit 0; fi
 echo "first=$(echo "$t1 - $t0" | bc)"
+# CPU time of all the program's threads in ns (the scheduler's own count: the tick-based figures
+# of /proc/PID/stat are too coarse for tenths of a percent)
+cpu_ns() { cat /proc/$pid/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}'; }
 cpu() {
   local a b
-  a=$(awk '{print $14+$15}' /proc/$pid/stat)
+  a=$(cpu_ns)
   sleep "$seconds"
-  b=$(awk '{print $14+$15}' /proc/$pid/stat)
-  echo "scale=2; ($b - $a) / $seconds" | bc
+  b=$(cpu_ns)
+  echo "scale=3; ($b - $a) / ($seconds * 10000000)" | bc
 }
 sleep 4
 if [ "$mode" = single ]; then
@@ -85,6 +91,7 @@ else
   for page in $mode; do
     xdotool mousemove --window "$w" "${page#*:}" "$tab_y" click 1 2>/dev/null
     sleep 2
+    [ -n "${SHOTS:-}" ] && "$GRAB" "$SHOTS/${page%%:*}.png" "$w" >/dev/null 2>&1
     echo "${page%%:*}=$(cpu)"
   done
 fi
@@ -101,9 +108,13 @@ PROBE
 run() {
   # a killed Qt program can leave its single-instance shared memory behind: clear the stale ones
   ipcs -m | awk -v u="$user" '$3==u && $6==0 {print $2}' | xargs -r -n1 ipcrm -m 2>/dev/null
-  runuser -u "$user" -- env DISPLAY="$disp" HOME="/home/$user" "$probe" "$@"
+  runuser -u "$user" -- env DISPLAY="$disp" HOME="/home/$user" LANG=en_GB.UTF-8 SHOTS="$shots" GRAB="$grab" \
+    "$probe" "$@"
 }
 
+shots=${GUI_FOOTPRINT_SHOTS:-}
+grab=$(dirname "$exe")/t47_xgrab
+if [ -n "$shots" ]; then mkdir -p "$shots" && chmod 777 "$shots"; fi
 results=$(mktemp /tmp/gui_footprint_results.XXXXXX)
 page_list="${pages[*]}"
 for r in $(seq 1 "$rounds"); do
