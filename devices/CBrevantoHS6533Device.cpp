@@ -167,42 +167,36 @@ int CBrevantoHS6533Device::PaintPreview()
 
 namespace {
 
-std::vector<HostLightReport> CurrentHostLightReports(const CBrevantoUSBDevice& device)
+/// The twelve host-lighting reports of the current preview, back to back.
+std::vector<uint8_t> CurrentHostLightFrame(const CBrevantoUSBDevice& device)
 {
     std::array<LightColor, HostLightReport::kLedCount> colours{};
     for (int led = 0; led < HostLightReport::kLedCount; ++led)
         colours[static_cast<size_t>(led)] = device.GetPreviewColour(led);
-    const auto reports = BuildHostLightReports(MakeHostLightFrame(colours));
-    return {reports.begin(), reports.end()};
+    std::vector<uint8_t> frame;
+    frame.reserve(HostLightReport::kReportCount * HostLightReport::kSize);
+    for (const HostLightReport& report : BuildHostLightReports(MakeHostLightFrame(colours)))
+        frame.insert(frame.end(), report.bytes.begin(), report.bytes.end());
+    return frame;
 }
 
 } // namespace
 
-bool CBrevantoHS6533Device::SendReports(const std::vector<HostLightReport>& reports)
+bool CBrevantoHS6533Device::SendFrame(std::span<const uint8_t> frame)
 {
-    bool delivered = true;
+    // The frame's reports go to the writing thread as one job, not one hand-over each.
     // Discovery opens and closes the link under this lock.
     std::lock_guard lock(channel_.LinkLock());
-    for (const HostLightReport& report : reports)
-        delivered =
-            channel_.WiredLink().SetOutputReport(report.bytes.data(), report.bytes.size()) && delivered;
-    return delivered;
-}
-
-int CBrevantoHS6533Device::SendHostLighting()
-{
-    return SendReports(CurrentHostLightReports(*this)) ? 0 : kFailedStreamBackoffMs;
+    return channel_.WiredLink().SetOutputReports(frame.data(), HostLightReport::kSize,
+                                                 frame.size() / HostLightReport::kSize);
 }
 
 int CBrevantoHS6533Device::StreamHostLight()
 {
     if (!StreamsHostLight())
         return 0;
-    const std::vector<HostLightReport> reports = CurrentHostLightReports(*this);
-    std::vector<uint8_t> frame;
-    for (const HostLightReport& report : reports)
-        frame.insert(frame.end(), report.bytes.begin(), report.bytes.end());
-    return HostLight().Offer(frame, NowMs(), [&](std::span<const uint8_t>) { return SendReports(reports); });
+    return HostLight().Offer(CurrentHostLightFrame(*this), NowMs(),
+                             [this](std::span<const uint8_t> frame) { return SendFrame(frame); });
 }
 
 // --- audio -----------------------------------------------------------------------------------

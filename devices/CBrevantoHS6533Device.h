@@ -16,6 +16,8 @@
 #include "devices/HeadsetHostLightReport.h"
 #include "profiles/CHs6533Profiledata.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,7 @@ class CBrevantoHS6533Device : public MousePadLightingDevice
     void BindPageControls() override;
     /// Paints the picture and, while the system drives the lighting, sends the host lighting.
     int PaintPreview() override;
-    /// The host-light reports of the preview when it changed (see SendHostLighting).
+    /// The host-light reports of the preview when it changed (see StreamHostLight).
     int StreamHostLight() override;
     /// First contact: the profile, the audio state, the panels, the light thread.
     void Attach() override;
@@ -91,10 +93,6 @@ class CBrevantoHS6533Device : public MousePadLightingDevice
     /// not take it, the switch shows the state the chip keeps.
     void SetSurroundEnabled();
 
-    /// The twelve host-lighting reports of the current preview, sent whatever the headset holds.
-    /// Returns 0, or a pause before the next frame when the headset did not take them.
-    int SendHostLighting();
-
     HeadsetSystemSettings HeadsetSettings() const { return settings_; }
     const std::vector<int>& EqValues() const { return eqValues_; }
     const std::vector<std::string>& CustomEqNames() const { return customEqNames_; }
@@ -113,7 +111,8 @@ class CBrevantoHS6533Device : public MousePadLightingDevice
     const CHs6533Profiledata& Profile() const override { return profile_; }
 
   private:
-    bool SendReports(const std::vector<HostLightReport>& reports);
+    /// Sends a frame of host-lighting reports; true when the headset took them all.
+    bool SendFrame(std::span<const uint8_t> frame);
     HeadsetPageView* HeadsetPage() const;
     HeadsetEqualiserView* Equaliser() const;
     HeadsetVoiceChangerView* VoiceChanger() const;

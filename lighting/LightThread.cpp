@@ -77,7 +77,7 @@ void LightThread::Run()
         lock.unlock();
         if (step_)
             step_(ticks);
-        const int idle = pace_ ? std::clamp(pace_(), 1, kLongestPace) : 1;
+        const int idle = std::clamp(pace_ ? pace_() : 1, kShortestPace, kLongestPace);
         lock.lock();
         next = last + idle * tick;
         if (next < now)

@@ -6,6 +6,7 @@
 // condition until Wake is called: a paused preview costs no wake-ups at all. A preview that knows
 // its next change is several ticks away (a slow effect between its steps) lets the thread sleep
 // until then; the ticks slept are handed to the step all at once, so the animation is the same.
+// Steps come at most every second tick (kShortestPace).
 
 #include <atomic>
 #include <chrono>
@@ -30,6 +31,12 @@ public:
     using Pace = std::function<int()>;
     /// The longest sleep between steps, in ticks, however slow the preview: a half second.
     static constexpr int kLongestPace = 32;
+    /// The shortest, in ticks: 32 frames a second, the pace of the pictures' 30 Hz frame clock.
+    /// A faster effect still advances by every tick (a step gets them all), so its speed is the
+    /// same; only frames nobody could see are left out, on the screen and on the devices that
+    /// take their colours from the host, whose streams would otherwise wake three threads 64
+    /// times a second.
+    static constexpr int kShortestPace = 2;
 
     LightThread() = default;
     ~LightThread() { Stop(); }

@@ -21,6 +21,7 @@ struct BoundedWriter::State {
     int lastResult = 0;
     int jobTimeoutMs = 0;
     Kind jobKind = Kind::Write;
+    size_t jobReportLength = 0; ///< SetOutputReports: the length of each report in job
     std::vector<uint8_t> job;
 };
 
@@ -74,13 +75,12 @@ void BoundedWriter::Run(std::shared_ptr<State> state)
         std::vector<uint8_t> job = std::move(state->job);
         const int timeoutMs = state->jobTimeoutMs;
         const Kind kind = state->jobKind;
+        const size_t reportLength = state->jobReportLength;
         const uint64_t number = state->submitted;
         state->jobQueued = false;
         state->writing = true;
         lock.unlock();
-        const int result = kind == Kind::Write ? state->handle->Write(job.data(), job.size(), timeoutMs)
-                           : state->handle->SetOutputReport(job.data(), job.size()) ? static_cast<int>(job.size())
-                                                                                    : -1;
+        const int result = RunJob(*state->handle, kind, job, reportLength, timeoutMs);
         lock.lock();
         state->writing = false;
         state->finished = number;
@@ -91,17 +91,35 @@ void BoundedWriter::Run(std::shared_ptr<State> state)
     }
 }
 
+int BoundedWriter::RunJob(HidNodeHandle& handle, Kind kind, const std::vector<uint8_t>& job, size_t reportLength,
+                          int timeoutMs)
+{
+    if (kind == Kind::Write)
+        return handle.Write(job.data(), job.size(), timeoutMs);
+    bool all = true;
+    for (size_t at = 0; at + reportLength <= job.size(); at += reportLength)
+        all = handle.SetOutputReport(job.data() + at, reportLength) && all;
+    return all ? static_cast<int>(job.size()) : -1;
+}
+
 int BoundedWriter::Write(const uint8_t* buffer, size_t length, int timeoutMs)
 {
-    return Submit(Kind::Write, buffer, length, timeoutMs);
+    return Submit(Kind::Write, buffer, length, 0, timeoutMs);
 }
 
 bool BoundedWriter::SetOutputReport(const uint8_t* buffer, size_t length, int timeoutMs)
 {
-    return Submit(Kind::SetOutputReport, buffer, length, timeoutMs) == static_cast<int>(length);
+    return SetOutputReports(buffer, length, 1, timeoutMs);
 }
 
-int BoundedWriter::Submit(Kind kind, const uint8_t* buffer, size_t length, int timeoutMs)
+bool BoundedWriter::SetOutputReports(const uint8_t* buffer, size_t reportLength, size_t count, int timeoutMs)
+{
+    if (buffer == nullptr || reportLength == 0 || count == 0)
+        return false;
+    return Submit(Kind::SetOutputReports, buffer, reportLength * count, reportLength, timeoutMs) > 0;
+}
+
+int BoundedWriter::Submit(Kind kind, const uint8_t* buffer, size_t length, size_t reportLength, int timeoutMs)
 {
     using Clock = std::chrono::steady_clock;
     const bool forever = timeoutMs < 0;
@@ -124,6 +142,7 @@ int BoundedWriter::Submit(Kind kind, const uint8_t* buffer, size_t length, int t
     s.job.assign(buffer, buffer + length);
     s.jobTimeoutMs = timeoutMs;
     s.jobKind = kind;
+    s.jobReportLength = reportLength;
     s.jobQueued = true;
     const uint64_t number = ++s.submitted;
     s.changed.notify_all();

@@ -36,14 +36,23 @@ public:
     /// timeoutMs; false on time-out, failure or after Cancel.
     bool SetOutputReport(const uint8_t* buffer, size_t length, int timeoutMs);
 
+    /// `count` output reports of `reportLength` bytes each, back to back in `buffer`, sent one
+    /// after the other over the control pipe in one hand-over to the writing thread (a frame of
+    /// host lighting is a dozen reports: one hand-over instead of a dozen). All are tried; true
+    /// when each went through within timeoutMs, which covers the whole batch.
+    bool SetOutputReports(const uint8_t* buffer, size_t reportLength, size_t count, int timeoutMs);
+
     /// Releases every caller waiting in Write (they return -1) and fails later writes at once.
     void Cancel();
 
 private:
     struct State;
-    enum class Kind { Write, SetOutputReport };
+    enum class Kind { Write, SetOutputReports };
     static void Run(std::shared_ptr<State> state);
-    int Submit(Kind kind, const uint8_t* buffer, size_t length, int timeoutMs);
+    int Submit(Kind kind, const uint8_t* buffer, size_t length, size_t reportLength, int timeoutMs);
+    /// Runs one job on the writing thread; the bytes written, or -1.
+    static int RunJob(HidNodeHandle& handle, Kind kind, const std::vector<uint8_t>& job, size_t reportLength,
+                      int timeoutMs);
 
     std::shared_ptr<State> state_;
 };

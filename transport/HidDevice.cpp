@@ -298,6 +298,12 @@ bool HidDevice::SetOutputReport(const uint8_t* buffer, size_t length)
            link->writer->SetOutputReport(buffer, length, kSetOutputReportTimeoutMs);
 }
 
+bool HidDevice::SetOutputReports(const uint8_t* buffer, size_t reportLength, size_t count)
+{
+    std::shared_ptr<OpenLink> link = CurrentLink();
+    return link && link->writer->SetOutputReports(buffer, reportLength, count, kSetOutputReportTimeoutMs);
+}
+
 bool HidDevice::UnpackReport(const uint8_t* report, size_t reportLength, HidReportType type,
                              std::vector<HidDataItem>& items, const HidCollectionCaps& caps)
 {

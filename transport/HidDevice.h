@@ -114,6 +114,9 @@ public:
     /// Output report over the control pipe (what HidD_SetOutputReport does), given up after
     /// kSetOutputReportTimeoutMs like a write on a stalled device.
     bool SetOutputReport(const uint8_t* buffer, size_t length);
+    /// `count` output reports of `reportLength` bytes, back to back in `buffer`, as one job of
+    /// the writing thread (see BoundedWriter::SetOutputReports); true when all went through.
+    bool SetOutputReports(const uint8_t* buffer, size_t reportLength, size_t count);
     static constexpr int kSetOutputReportTimeoutMs = 1000;
 
     /// Fills the items of `report`'s report ID from the report. False when a value control could

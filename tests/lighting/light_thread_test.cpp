@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace t47::test {
 namespace {
@@ -45,22 +46,25 @@ TEST(LightThread, PausedThreadSleepsUntilWokenAndThenSteps)
 
 TEST(LightThread, APacedThreadSleepsThroughIdleTicksAndStepsThemAtOnce)
 {
-    constexpr int kPace = 6;
-    std::atomic<int> steps{0};
-    std::atomic<int> shortest{1000};
-    LightThread thread;
-    thread.Start(
-        [&](int ticks) {
-            if (++steps > 1) // the first step follows the start
-                shortest = std::min(shortest.load(), ticks);
-        },
-        [] { return false; }, [] { return kPace; });
-    ASSERT_TRUE(Eventually([&] { return steps >= 4; }));
-    thread.Stop();
-    // Every step after a paced sleep carries at least the ticks slept: none is lost, none is a
-    // wake-up of its own.
-    EXPECT_GE(shortest.load(), kPace);
-    EXPECT_EQ(thread.Passes(), static_cast<uint64_t>(steps.load()));
+    // {pace the preview asks for, fewest ticks a step may carry}: a preview that could change on
+    // every tick still gets a step only every kShortestPace ticks.
+    for (const auto [pace, fewest] : {std::pair{6, 6}, std::pair{1, LightThread::kShortestPace}}) {
+        std::atomic<int> steps{0};
+        std::atomic<int> shortest{1000};
+        LightThread thread;
+        thread.Start(
+            [&](int ticks) {
+                if (++steps > 1) // the first step follows the start
+                    shortest = std::min(shortest.load(), ticks);
+            },
+            [] { return false; }, [pace] { return pace; });
+        ASSERT_TRUE(Eventually([&] { return steps >= 4; }));
+        thread.Stop();
+        // Every step after a paced sleep carries at least the ticks slept: none is lost, none is
+        // a wake-up of its own.
+        EXPECT_GE(shortest.load(), fewest) << "pace " << pace;
+        EXPECT_EQ(thread.Passes(), static_cast<uint64_t>(steps.load())) << "pace " << pace;
+    }
 }
 
 TEST(LightThread, StopEndsAPausedThread)
