@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <mutex>
+
 namespace t47::ui {
 namespace {
 
@@ -31,7 +33,9 @@ void SetDataFolderOverride(const QString& dataFolder)
     OverrideFolder() = dataFolder;
 }
 
-QString SkinFolder()
+namespace {
+
+QString FindSkinFolder()
 {
     if (!OverrideFolder().isEmpty())
         return SkinIn(OverrideFolder());
@@ -48,6 +52,29 @@ QString SkinFolder()
             return relocated;
     }
     return SkinIn(QStringLiteral(T47_INSTALLED_DATA_DIR));
+}
+
+} // namespace
+
+QString SkinFolder()
+{
+    // Pictures ask for the folder on every frame: look on disk only when what points to it
+    // changed (the override, the environment, the program's place).
+    struct Memo
+    {
+        QString override, environment, programFolder, folder;
+        bool valid = false;
+    };
+    static std::mutex mutex;
+    static Memo memo;
+    const QString environment = qEnvironmentVariable(kDataFolderVariable);
+    const QString programFolder =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    std::lock_guard lock(mutex);
+    if (!memo.valid || memo.override != OverrideFolder() || memo.environment != environment ||
+        memo.programFolder != programFolder)
+        memo = {OverrideFolder(), environment, programFolder, FindSkinFolder(), true};
+    return memo.folder;
 }
 
 QString ResolveSkinFile(const QString& name)

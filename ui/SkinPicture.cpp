@@ -21,13 +21,36 @@ bool IsSvg(const QString& path)
     return path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
 }
 
+/// Pictures by the name they were asked for, with the skin folder the name was resolved in:
+/// a frame asks for the same names again and again.
+struct NamedPicture
+{
+    QString folder;
+    std::shared_ptr<const SkinPicture> picture;
+};
+
+QHash<QString, NamedPicture>& ByName()
+{
+    static QHash<QString, NamedPicture> byName;
+    return byName;
+}
+
 } // namespace
 
 SkinPicture::~SkinPicture() = default;
 
 std::shared_ptr<const SkinPicture> SkinPicture::Load(const QString& name)
 {
-    const QString path = name.isEmpty() ? QString() : ResolveSkinFile(name);
+    const QString folder = SkinFolder();
+    if (auto named = ByName().constFind(name); named != ByName().constEnd() && named->folder == folder)
+        return named->picture;
+    std::shared_ptr<const SkinPicture> picture = LoadPath(name.isEmpty() ? QString() : ResolveSkinFile(name));
+    ByName().insert(name, {folder, picture});
+    return picture;
+}
+
+std::shared_ptr<const SkinPicture> SkinPicture::LoadPath(const QString& path)
+{
     if (auto cached = Cache().constFind(path); cached != Cache().constEnd())
         return cached.value();
 
@@ -48,6 +71,7 @@ std::shared_ptr<const SkinPicture> SkinPicture::Load(const QString& name)
 void SkinPicture::ClearCache()
 {
     Cache().clear();
+    ByName().clear();
 }
 
 bool SkinPicture::IsNull() const

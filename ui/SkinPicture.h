@@ -37,6 +37,8 @@ class SkinPicture
 
   private:
     SkinPicture() = default;
+    /// The picture of a resolved path, from the cache or from the file.
+    static std::shared_ptr<const SkinPicture> LoadPath(const QString& path);
 
     std::unique_ptr<QSvgRenderer> m_svg;
     QImage m_raster;

@@ -157,6 +157,51 @@ TEST_F(PreviewFrames, TheKeyboardPictureIsOnePaintEventThatRedrawsOnlyChangedKey
     EXPECT_EQ(keyPaints.paints, 0);
 }
 
+TEST_F(PreviewFrames, FramesRepaintNothingUnderThePictureAndFaceChangesStillShow)
+{
+    const DevicePageParts keyboard = Build(kRowKeyboard);
+    auto* page = qobject_cast<CDevicePageUI*>(keyboard.page);
+    ASSERT_NE(page, nullptr);
+    keyboard.tab->setVisible(true);
+    keyboard.tab->SetTabSelected(true);
+    host_.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_.window));
+    auto* panel = qobject_cast<ui::CSelectPanelUI*>(page->PicturePanel());
+    ASSERT_NE(panel, nullptr);
+    Frame(keyboard);
+    Frame(keyboard);
+    PaintCounter underPaints;
+    for (QWidget* w = panel->parentWidget(); w != nullptr; w = w->parentWidget())
+        w->installEventFilter(&underPaints);
+    const int backdrops = panel->BackdropRenders();
+
+    ui::CDeviceKeyButtonUI* cap = page->PictureButton(QStringLiteral("key_%1").arg(kKey));
+    ASSERT_NE(cap, nullptr);
+    for (const LightColor colour : {LightColor{255, 0, 0, 255}, LightColor{0, 0, 255, 255}}) {
+        keyboard.device->SetPreviewColour(kKey, colour);
+        Frame(keyboard);
+    }
+    EXPECT_EQ(underPaints.paints, 0) << "the picture covers what lies under it";
+    EXPECT_EQ(panel->BackdropRenders(), backdrops) << "what lies under it is drawn once";
+
+    // A face that changes (selection) still reaches the screen, light and all.
+    const QRect capOnWindow(cap->mapTo(&host_.window, QPoint(0, 0)), cap->size());
+    const QImage before = QGuiApplication::primaryScreen()->grabWindow(host_.window.winId()).toImage();
+    cap->SetSelected(true);
+    QApplication::processEvents();
+    const QImage after = QGuiApplication::primaryScreen()->grabWindow(host_.window.winId()).toImage();
+    const qreal ratio = after.devicePixelRatio();
+    const QRect pixels(capOnWindow.topLeft() * ratio, capOnWindow.size() * ratio);
+    EXPECT_NE(before.copy(pixels), after.copy(pixels)) << "the selected key looks selected";
+    EXPECT_EQ(panel->BackdropRenders(), backdrops);
+
+    // The window grows: the backdrop follows the window's background.
+    host_.window.resize(host_.window.size() + QSize(40, 30));
+    QApplication::processEvents();
+    Frame(keyboard);
+    EXPECT_GT(panel->BackdropRenders(), backdrops);
+}
+
 TEST_F(PreviewFrames, FramesRunOnlyWhileThePictureIsOnScreen)
 {
     const DevicePageParts keyboard = Build(kRowKeyboard);

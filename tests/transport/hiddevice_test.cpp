@@ -238,6 +238,10 @@ TEST_F(HidDeviceTest, WriteOnAStalledNodeEndsWithItsTimeOutAndCloseDoesNotWait)
     auto control = std::async(std::launch::async, [&] { return device_.SetOutputReport(request, sizeof request); });
     ASSERT_TRUE(EndsWhileStalled(control, *plugged.node)) << "the output report hangs";
     EXPECT_FALSE(control.get());
+    // A batch of them (a frame of host lighting) is one job with one time-out, not one each.
+    auto batch = std::async(std::launch::async, [&] { return device_.SetOutputReports(request, 16, 4); });
+    ASSERT_TRUE(EndsWhileStalled(batch, *plugged.node)) << "the batch hangs";
+    EXPECT_FALSE(batch.get());
 
     // A write without limit is released by Close, though the OS write still blocks.
     auto forever = std::async(std::launch::async, [&] {
