@@ -38,6 +38,18 @@ class PreviewFrames : public EditorsTest
         return *parts;
     }
 
+    /// The keyboard's page, its tab selected, in a window on the screen.
+    DevicePageParts ShowKeyboard(CDevicePageUI*& page)
+    {
+        const DevicePageParts keyboard = Build(kRowKeyboard);
+        page = qobject_cast<CDevicePageUI*>(keyboard.page);
+        keyboard.tab->setVisible(true);
+        keyboard.tab->SetTabSelected(true);
+        host_.window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host_.window));
+        return keyboard;
+    }
+
     /// One frame as the frame clock runs it: the preview onto the picture, then the event loop
     /// draws what changed and hands it to the screen.
     static void Frame(const DevicePageParts& parts)
@@ -62,13 +74,9 @@ class PreviewFrames : public EditorsTest
 
 TEST_F(PreviewFrames, AChangedColourReachesTheKeysPixelsWithinTwoFrames)
 {
-    const DevicePageParts keyboard = Build(kRowKeyboard);
-    auto* page = qobject_cast<CDevicePageUI*>(keyboard.page);
+    CDevicePageUI* page = nullptr;
+    const DevicePageParts keyboard = ShowKeyboard(page);
     ASSERT_NE(page, nullptr);
-    keyboard.tab->setVisible(true);
-    keyboard.tab->SetTabSelected(true);
-    host_.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_.window));
     QApplication::processEvents();
 
     ui::CDeviceKeyButtonUI* cap = page->PictureButton(QStringLiteral("key_%1").arg(kKey));
@@ -114,13 +122,9 @@ class PaintCounter : public QObject
 
 TEST_F(PreviewFrames, TheKeyboardPictureIsOnePaintEventThatRedrawsOnlyChangedKeys)
 {
-    const DevicePageParts keyboard = Build(kRowKeyboard);
-    auto* page = qobject_cast<CDevicePageUI*>(keyboard.page);
+    CDevicePageUI* page = nullptr;
+    const DevicePageParts keyboard = ShowKeyboard(page);
     ASSERT_NE(page, nullptr);
-    keyboard.tab->setVisible(true);
-    keyboard.tab->SetTabSelected(true);
-    host_.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_.window));
     auto* panel = qobject_cast<ui::CSelectPanelUI*>(page->PicturePanel());
     ASSERT_NE(panel, nullptr);
     PaintCounter keyPaints;
@@ -159,13 +163,9 @@ TEST_F(PreviewFrames, TheKeyboardPictureIsOnePaintEventThatRedrawsOnlyChangedKey
 
 TEST_F(PreviewFrames, FramesRepaintNothingUnderThePictureAndFaceChangesStillShow)
 {
-    const DevicePageParts keyboard = Build(kRowKeyboard);
-    auto* page = qobject_cast<CDevicePageUI*>(keyboard.page);
+    CDevicePageUI* page = nullptr;
+    const DevicePageParts keyboard = ShowKeyboard(page);
     ASSERT_NE(page, nullptr);
-    keyboard.tab->setVisible(true);
-    keyboard.tab->SetTabSelected(true);
-    host_.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_.window));
     auto* panel = qobject_cast<ui::CSelectPanelUI*>(page->PicturePanel());
     ASSERT_NE(panel, nullptr);
     Frame(keyboard);
