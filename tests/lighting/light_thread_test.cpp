@@ -48,7 +48,8 @@ TEST(LightThread, APacedThreadSleepsThroughIdleTicksAndStepsThemAtOnce)
 {
     // {pace the preview asks for, fewest ticks a step may carry}: a preview that could change on
     // every tick still gets a step only every kShortestPace ticks.
-    for (const auto [pace, fewest] : {std::pair{6, 6}, std::pair{1, LightThread::kShortestPace}}) {
+    for (const auto& [asked, fewest] : {std::pair{6, 6}, std::pair{1, LightThread::kShortestPace}}) {
+        const int pace = asked; // a lambda may not capture a structured binding (clang)
         std::atomic<int> steps{0};
         std::atomic<int> shortest{1000};
         LightThread thread;
