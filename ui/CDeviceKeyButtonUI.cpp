@@ -15,7 +15,6 @@
 #include <QStylePainter>
 
 #include <cstring>
-#include <memory>
 
 namespace t47::ui {
 namespace {
@@ -31,43 +30,27 @@ constexpr qreal kLedSocketInset = 4.5;
 /// breathing effect stays a recognisable colour instead of a black dot on a dark picture.
 constexpr int kLedLowestValue = 150;
 
-/// The outline of a light at one size in device pixels, white where the light shows: the light
-/// picture's shape, or the glow's rounded rectangle when there is no picture. Drawn once per
-/// picture and size (a picture has a handful of key sizes); a frame only fills it with the
-/// light's colour. An antialiased rounded rectangle per key and frame, or an SVG drawn anew,
-/// would cost far more than the fill.
-const QImage& LightShape(const std::shared_ptr<const SkinPicture>& picture, QSize size, qreal ratio)
+/// The glow of a light without a picture at one size, white where it shows: a rounded rectangle
+/// drawn once per key size (a picture has a handful); a frame only fills it with the light's
+/// colour. An antialiased rounded rectangle per key and frame would cost far more than the fill.
+/// Lights with a picture take the picture's own rendering (SkinPicture::Rendered) the same way.
+const QImage& GlowShape(QSize size, qreal ratio)
 {
-    struct Shapes
-    {
-        std::weak_ptr<const SkinPicture> picture; // a reloaded skin brings new pictures
-        QHash<QPair<quint64, qreal>, QImage> images;
-    };
-    static QHash<const SkinPicture*, Shapes> byPicture;
-    Shapes& shapes = byPicture[picture.get()];
-    if (picture && shapes.picture.lock() != picture) {
-        shapes.picture = picture;
-        shapes.images.clear();
-    }
-    const QPair<quint64, qreal> key{(quint64(quint32(size.width())) << 32) | quint32(size.height()), ratio};
-    auto found = shapes.images.find(key);
-    if (found != shapes.images.end())
+    static QHash<QPair<QSize, qreal>, QImage> shapes;
+    const QPair<QSize, qreal> key{size, ratio};
+    if (auto found = shapes.constFind(key); found != shapes.constEnd())
         return *found;
     QImage shape(size * ratio, QImage::Format_ARGB32_Premultiplied);
     shape.setDevicePixelRatio(ratio);
     shape.fill(Qt::transparent);
     QPainter painter(&shape);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area(QPointF(0, 0), QSizeF(size));
-    if (picture) {
-        picture->Draw(painter, area);
-    } else {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), kLightCornerRadius, kLightCornerRadius);
-    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1, 1, -1, -1), kLightCornerRadius,
+                            kLightCornerRadius);
     painter.end();
-    return *shapes.images.insert(key, shape);
+    return *shapes.insert(key, shape);
 }
 
 /// The shape in the light's colour (alpha included). Valid until the next call: every key of a
@@ -284,7 +267,7 @@ void CDeviceKeyButtonUI::DrawLight(QPainter& painter, qreal ratio) const
         // No picture: the light glows over the whole key, letting the cap show through.
         QColor glow = m_lightColor;
         glow.setAlpha(kLightAlpha);
-        painter.drawImage(QPointF(0, 0), TintedLight(LightShape(nullptr, size(), ratio), glow));
+        painter.drawImage(QPointF(0, 0), TintedLight(GlowShape(size(), ratio), glow));
         return;
     }
     const bool led = property("skinclass").toString() == QLatin1String(kLedClass);
@@ -300,7 +283,7 @@ void CDeviceKeyButtonUI::DrawLight(QPainter& painter, qreal ratio) const
     }
     // Tint the picture: keep its shape (alpha), take the light's colour.
     painter.drawImage(QPointF(0, 0),
-                      TintedLight(LightShape(picture, size(), ratio), LegibleLedColour(m_lightColor)));
+                      TintedLight(picture->Rendered(size(), ratio), LegibleLedColour(m_lightColor)));
 }
 
 void CDeviceKeyButtonUI::mouseDoubleClickEvent(QMouseEvent* event)

@@ -86,6 +86,21 @@ QSizeF SkinPicture::NaturalSize() const
     return m_raster.size();
 }
 
+const QImage& SkinPicture::Rendered(QSize size, qreal ratio) const
+{
+    const QPair<QSize, qreal> key{size, ratio};
+    if (auto found = m_rendered.constFind(key); found != m_rendered.constEnd())
+        return *found;
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    painter.end();
+    return *m_rendered.insert(key, image);
+}
+
 void SkinPicture::Draw(QPainter& painter, const QRectF& target, qreal opacity) const
 {
     DrawPart(painter, target, QRectF(QPointF(0, 0), NaturalSize()), opacity);

@@ -1,7 +1,10 @@
 #pragma once
 // Pictures of the skin (SVG drawn as vectors at any scale, PNG and other raster formats), cached by file.
 
+#include <QHash>
 #include <QImage>
+#include <QPair>
+#include <QSize>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -32,6 +35,10 @@ class SkinPicture
     /// Draws the whole picture into `target`.
     void Draw(QPainter& painter, const QRectF& target, qreal opacity = 1.0) const;
 
+    /// The whole picture drawn at `size` (logical pixels) on a transparent image of pixel ratio
+    /// `ratio`; drawn once per size and kept with the picture, so a skin reloaded brings new ones.
+    const QImage& Rendered(QSize size, qreal ratio) const;
+
     /// Draws the part `source` (in picture pixels) of the picture into `target`.
     void DrawPart(QPainter& painter, const QRectF& target, const QRectF& source, qreal opacity = 1.0) const;
 
@@ -42,6 +49,7 @@ class SkinPicture
 
     std::unique_ptr<QSvgRenderer> m_svg;
     QImage m_raster;
+    mutable QHash<QPair<QSize, qreal>, QImage> m_rendered;
 };
 
 } // namespace t47::ui
