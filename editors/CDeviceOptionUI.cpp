@@ -5,6 +5,7 @@
 #include "devices/CBrevantoUSBDevice.h"
 #include "ui/CDialogBuilder.h"
 #include "ui/CPaintManagerUI.h"
+#include "ui/CSelectPanelUI.h"
 #include "ui/LanguageText.h"
 #include "ui/NotifyTypes.h"
 #include "ui/SkinPaths.h"
@@ -305,7 +306,10 @@ bool CDeviceOptionUI::RepaintPicture()
     // Each light that changed has already asked for its own repaint; the frame is drawn once
     // for all of them when the event loop gets to it. Repainting the whole panel would redraw
     // every key for one changed light.
-    picture_->setProperty(kPictureDirtyProperty, false);
+    if (auto* panel = qobject_cast<ui::CSelectPanelUI*>(picture_.data()))
+        panel->SetPictureDirty(false);
+    else
+        picture_->setProperty(kPictureDirtyProperty, false);
     return true;
 }
 

@@ -199,7 +199,9 @@ void CDevicePageUI::PaintButton(ui::CDeviceKeyButtonUI* button, LightColor colou
         return;
     button->SetLightColor(shown);
     button->SetLightFlag(true);
-    if (QWidget* panel = button->parentWidget())
+    if (auto* picture = qobject_cast<ui::CSelectPanelUI*>(button->parentWidget()))
+        picture->SetPictureDirty(true);
+    else if (QWidget* panel = button->parentWidget())
         panel->setProperty(CDeviceOptionUI::kPictureDirtyProperty, true);
 }
 

@@ -14,7 +14,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-#include <cstring>
+#include <array>
 
 namespace t47::ui {
 namespace {
@@ -29,6 +29,17 @@ constexpr qreal kLedSocketInset = 4.5;
 /// A lit LED shows at least this share of its colour's full brightness: the dim end of a
 /// breathing effect stays a recognisable colour instead of a black dot on a dark picture.
 constexpr int kLedLowestValue = 150;
+
+/// A premultiplied pixel with every channel scaled by coverage / 255, rounded as the raster
+/// painter rounds its blends.
+constexpr QRgb ScaledPixel(QRgb pixel, uint coverage)
+{
+    QRgb redBlue = (pixel & 0x00FF00FFu) * coverage;
+    redBlue = ((redBlue + ((redBlue >> 8) & 0x00FF00FFu) + 0x00800080u) >> 8) & 0x00FF00FFu;
+    QRgb alphaGreen = ((pixel >> 8) & 0x00FF00FFu) * coverage;
+    alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0x00FF00FFu) + 0x00800080u) & 0xFF00FF00u;
+    return alphaGreen | redBlue;
+}
 
 /// The glow of a light without a picture at one size, white where it shows: a rounded rectangle
 /// drawn once per key size (a picture has a handful); a frame only fills it with the light's
@@ -54,17 +65,29 @@ const QImage& GlowShape(QSize size, qreal ratio)
 }
 
 /// The shape in the light's colour (alpha included). Valid until the next call: every key of a
-/// frame tints into the same scratch picture, so a frame allocates nothing.
+/// frame tints into the same scratch picture, so a frame allocates nothing. Only the shape's
+/// alpha counts: each of its 256 values maps to the colour at that coverage, premultiplied as a
+/// painter's source-in fill would make it, so a pixel costs one table look-up.
 const QImage& TintedLight(const QImage& shape, const QColor& colour)
 {
     static QImage scratch;
-    if (scratch.size() != shape.size() || scratch.format() != shape.format())
-        scratch = QImage(shape.size(), shape.format());
+    if (scratch.size() != shape.size())
+        scratch = QImage(shape.size(), QImage::Format_ARGB32_Premultiplied);
     scratch.setDevicePixelRatio(shape.devicePixelRatio());
-    std::memcpy(scratch.bits(), shape.constBits(), static_cast<size_t>(shape.sizeInBytes()));
-    QPainter painter(&scratch);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(QRectF(QPointF(0, 0), scratch.deviceIndependentSize()), colour);
+    const QImage& source = shape.hasAlphaChannel() && shape.depth() == 32
+                               ? shape
+                               : shape.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRgb premultiplied = qPremultiply(colour.rgba());
+    std::array<QRgb, 256> tint{};
+    for (uint coverage = 0; coverage < tint.size(); ++coverage)
+        tint[coverage] = ScaledPixel(premultiplied, coverage);
+    // Both pictures are 32-bit and the same size: one run over all their pixels (scanLine()
+    // would check for sharing on every line).
+    const auto* in = reinterpret_cast<const QRgb*>(source.constBits());
+    auto* out = reinterpret_cast<QRgb*>(scratch.bits());
+    const qsizetype pixels = source.sizeInBytes() / qsizetype(sizeof(QRgb));
+    for (qsizetype i = 0; i < pixels; ++i)
+        out[i] = tint[qAlpha(in[i])];
     return scratch;
 }
 
@@ -262,8 +285,9 @@ void CDeviceKeyButtonUI::PaintOverFace(QPainter& painter, qreal ratio)
 
 void CDeviceKeyButtonUI::DrawLight(QPainter& painter, qreal ratio) const
 {
-    auto picture = SkinPicture::Load(m_lightImage);
-    if (picture->IsNull()) {
+    // Most keys have no picture of their own: they need no look-up (a frame asks for every key).
+    auto picture = m_lightImage.isEmpty() ? nullptr : SkinPicture::Load(m_lightImage);
+    if (picture == nullptr || picture->IsNull()) {
         // No picture: the light glows over the whole key, letting the cap show through.
         QColor glow = m_lightColor;
         glow.setAlpha(kLightAlpha);

@@ -33,6 +33,9 @@ class CDeviceKeyButtonUI;
 class CSelectPanelUI : public QWidget
 {
     Q_OBJECT
+    /// Set by the page when a light on the picture changed, cleared by the tab's frame. A real
+    /// property rather than a dynamic one: every changed light of a frame sets it.
+    Q_PROPERTY(bool picturedirty READ PictureDirty WRITE SetPictureDirty)
 
   public:
     explicit CSelectPanelUI(QWidget* parent = nullptr);
@@ -50,6 +53,9 @@ class CSelectPanelUI : public QWidget
     QRegion LastPaintRegion() const { return m_lastPaintRegion; }
     /// How often the picture under the keys was made; for tests.
     int BackdropRenders() const { return m_backdropRenders; }
+
+    bool PictureDirty() const { return m_pictureDirty; }
+    void SetPictureDirty(bool dirty) { m_pictureDirty = dirty; }
 
   protected:
     bool event(QEvent* event) override;
@@ -110,6 +116,7 @@ class CSelectPanelUI : public QWidget
     BackdropPlace m_backdropPlace;
     bool m_backdropValid = false;
     int m_backdropRenders = 0;
+    bool m_pictureDirty = false;
     QPixmap m_layer;
     int m_layerBackdrop = -1; ///< the backdrop render the layer was made on
     QList<ComposedKey> m_composed; ///< by index of m_paintedKeys

@@ -30,7 +30,7 @@ void QtDispatcher::StartTimer(const void* owner, int id, int delayMs, std::funct
         // Like a window timer, it repeats until stopped; handlers that want one shot stop it.
         QObject::connect(entry.timer, &QTimer::timeout, this, [this, key] {
             auto it = timers_.find(key);
-            if (it == timers_.end())
+            if (it == timers_.end() || !it->second.call)
                 return;
             std::function<void()> handler = it->second.call;  // the handler may restart or stop it
             handler();
@@ -42,12 +42,14 @@ void QtDispatcher::StartTimer(const void* owner, int id, int delayMs, std::funct
 
 void QtDispatcher::StopTimer(const void* owner, int id)
 {
+    // The timer object stays for the next start: the frame clock stops and starts its timer on
+    // every frame, and a timer made and deleted each time would cost more than the frame's work.
+    // Only StopTimers (the owner going away) deletes them.
     auto it = timers_.find({owner, id});
     if (it == timers_.end())
         return;
     it->second.timer->stop();
-    it->second.timer->deleteLater();
-    timers_.erase(it);
+    it->second.call = nullptr;
 }
 
 void QtDispatcher::StopTimers(const void* owner)
@@ -65,7 +67,8 @@ void QtDispatcher::StopTimers(const void* owner)
 
 bool QtDispatcher::TimerRunning(const void* owner, int id) const
 {
-    return timers_.count({owner, id}) != 0;
+    const auto it = timers_.find({owner, id});
+    return it != timers_.end() && it->second.timer->isActive();
 }
 
 int64_t QtDispatcher::NowMs() const
