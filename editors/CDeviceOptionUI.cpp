@@ -171,6 +171,10 @@ void CDeviceOptionUI::SetPictureControl(QWidget* control)
         pictureWatcher_ = new PictureVisibilityWatcher(control, [this] {
             if (timers_)
                 timers_->OnPictureVisibilityChanged();
+            // Off the screen its paint pictures are only memory.
+            auto* panel = qobject_cast<ui::CSelectPanelUI*>(picture_.data());
+            if (panel != nullptr && !PictureVisibilityWatcher::OnScreen(panel))
+                panel->ReleasePictures();
         }, this);
     if (timers_)
         timers_->OnPictureVisibilityChanged();

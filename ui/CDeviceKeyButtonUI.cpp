@@ -242,6 +242,12 @@ CDeviceKeyButtonUI::FaceState CDeviceKeyButtonUI::CurrentFaceState(qreal ratio) 
     return {size(), ratio, underMouse(), isDown(), isEnabled(), isChecked(), text()};
 }
 
+void CDeviceKeyButtonUI::ReleaseFace()
+{
+    m_face = QPixmap();
+    m_faceValid = false;
+}
+
 const QPixmap& CDeviceKeyButtonUI::Face(qreal ratio)
 {
     const FaceState state = CurrentFaceState(ratio);

@@ -66,6 +66,8 @@ class CDeviceKeyButtonUI : public QPushButton
     /// The button's face as the style draws it at `ratio`, drawn again only when something it
     /// depends on changed (FaceRenders counts those).
     const QPixmap& Face(qreal ratio);
+    /// Forgets the face's picture (its panel went off the screen); Face draws it again.
+    void ReleaseFace();
     /// What goes over the face: the light, then the key-set image.
     void PaintOverFace(QPainter& painter, qreal ratio);
 

@@ -2,6 +2,7 @@
 
 #include "ui/CDeviceKeyButtonUI.h"
 #include "ui/CPaintManagerUI.h"
+#include "ui/FreedMemory.h"
 #include "ui/NotifyTypes.h"
 
 #include <QAbstractButton>
@@ -222,6 +223,31 @@ void CSelectPanelUI::paintEvent(QPaintEvent* event)
         key->PaintOverFace(painter, ratio);
         painter.translate(-key->pos());
     }
+}
+
+void CSelectPanelUI::hideEvent(QHideEvent* event)
+{
+    // Off the screen (another device's page, the window minimised or closed to the tray) the
+    // pictures are only memory, megabytes for a keyboard. Showing the panel again costs one
+    // rendering of what lies under it.
+    ReleasePictures();
+    QWidget::hideEvent(event);
+}
+
+void CSelectPanelUI::ReleasePictures()
+{
+    if (m_backdrop.isNull() && m_layer.isNull())
+        return;
+    m_backdrop = QPixmap();
+    m_backdropValid = false;
+    m_layer = QPixmap();
+    m_layerBackdrop = -1;
+    m_composed.clear();
+    for (const QPointer<CDeviceKeyButtonUI>& key : PaintedKeys()) {
+        if (!key.isNull())
+            key->ReleaseFace();
+    }
+    ReturnFreedMemorySoon();
 }
 
 void CSelectPanelUI::BeginPress(QPoint at)

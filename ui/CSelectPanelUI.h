@@ -53,6 +53,11 @@ class CSelectPanelUI : public QWidget
     QRegion LastPaintRegion() const { return m_lastPaintRegion; }
     /// How often the picture under the keys was made; for tests.
     int BackdropRenders() const { return m_backdropRenders; }
+    /// Whether it keeps pictures (backdrop, layer) for its paints; it drops them when hidden.
+    bool HoldsPictures() const { return !m_backdrop.isNull() || !m_layer.isNull(); }
+    /// Drops the backdrop, the layer and the keys' faces; the next paint makes them again. For
+    /// a panel that left the screen without being hidden itself (its window minimised).
+    void ReleasePictures();
 
     bool PictureDirty() const { return m_pictureDirty; }
     void SetPictureDirty(bool dirty) { m_pictureDirty = dirty; }
@@ -66,6 +71,7 @@ class CSelectPanelUI : public QWidget
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     /// What the picture under the keys depends on besides the style.

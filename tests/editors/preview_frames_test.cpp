@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <functional>
+
 namespace t47::test {
 namespace {
 
@@ -200,6 +202,51 @@ TEST_F(PreviewFrames, FramesRepaintNothingUnderThePictureAndFaceChangesStillShow
     QApplication::processEvents();
     Frame(keyboard);
     EXPECT_GT(panel->BackdropRenders(), backdrops);
+}
+
+TEST_F(PreviewFrames, AHiddenPictureDropsItsPicturesAndShowsTheLightsAgainWhenBack)
+{
+    CDevicePageUI* page = nullptr;
+    const DevicePageParts keyboard = ShowKeyboard(page);
+    ASSERT_NE(page, nullptr);
+    auto* panel = qobject_cast<ui::CSelectPanelUI*>(page->PicturePanel());
+    ASSERT_NE(panel, nullptr);
+    ui::CDeviceKeyButtonUI* cap = page->PictureButton(QStringLiteral("key_%1").arg(kKey));
+    ASSERT_NE(cap, nullptr);
+    keyboard.device->SetPreviewColour(kKey, LightColor{255, 0, 0, 255});
+    Frame(keyboard);
+    Frame(keyboard);
+    EXPECT_TRUE(panel->HoldsPictures());
+    const int backdrops = panel->BackdropRenders();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> hide;
+    };
+    const Case cases[] = {
+        {"closed to the tray", [this] { host_.window.hide(); }},
+        {"minimised", [this] { host_.window.showMinimized(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.hide();
+        QApplication::processEvents();
+        EXPECT_FALSE(panel->HoldsPictures());
+        // The light changes while nobody looks; back on the screen the key shows the new one.
+        keyboard.device->SetPreviewColour(kKey, LightColor{0, 0, 255, 255});
+        host_.window.showNormal();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host_.window));
+        Frame(keyboard);
+        Frame(keyboard);
+        EXPECT_TRUE(panel->HoldsPictures());
+        const QColor shown = ScreenPixel(cap->mapTo(&host_.window, QPoint(4, cap->height() / 2)));
+        EXPECT_GT(shown.blue(), 60) << shown.name().toStdString();
+        EXPECT_GT(shown.blue(), shown.red() + shown.green()) << shown.name().toStdString();
+        keyboard.device->SetPreviewColour(kKey, LightColor{255, 0, 0, 255});
+        Frame(keyboard);
+    }
+    EXPECT_GT(panel->BackdropRenders(), backdrops) << "made again after each return";
 }
 
 TEST_F(PreviewFrames, FramesRunOnlyWhileThePictureIsOnScreen)
