@@ -1,6 +1,7 @@
 #include "ui/CDeviceKeyButtonUI.h"
 
 #include "ui/CPaintManagerUI.h"
+#include "ui/CSelectPanelUI.h"
 #include "ui/NotifyTypes.h"
 #include "ui/SkinColor.h"
 #include "ui/SkinPicture.h"
@@ -129,9 +130,8 @@ void CDeviceKeyButtonUI::SetPaintedByPanel(bool byPanel)
 
 void CDeviceKeyButtonUI::RequestRepaint()
 {
-    QWidget* panel = parentWidget();
-    if (m_paintedByPanel && panel != nullptr)
-        panel->update(geometry());
+    if (auto* panel = m_paintedByPanel ? qobject_cast<CSelectPanelUI*>(parentWidget()) : nullptr)
+        panel->RepaintKey(geometry());
     else
         update();
 }

@@ -209,6 +209,8 @@ void CSelectPanelUI::paintEvent(QPaintEvent* event)
     ++m_paintPasses;
     m_lastPaintRegion = event->region();
     QPainter painter(this);
+    m_keyRepaintBounds = QRect();
+    m_keyRepaintCount = 0;
     const QPixmap& layer = Layer(event->region());
     const qreal ratio = layer.devicePixelRatio();
     for (const QRect& area : event->region()) {
@@ -248,6 +250,14 @@ void CSelectPanelUI::ReleasePictures()
             key->ReleaseFace();
     }
     ReturnFreedMemorySoon();
+}
+
+void CSelectPanelUI::RepaintKey(const QRect& rect)
+{
+    constexpr int kSeparateRepaints = 8;
+    m_keyRepaintBounds |= rect;
+    // Past a few, the bounding rectangle takes in the rectangles asked for so far.
+    update(++m_keyRepaintCount <= kSeparateRepaints ? rect : m_keyRepaintBounds);
 }
 
 void CSelectPanelUI::BeginPress(QPoint at)

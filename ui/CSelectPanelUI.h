@@ -58,6 +58,11 @@ class CSelectPanelUI : public QWidget
     /// Drops the backdrop, the layer and the keys' faces; the next paint makes them again. For
     /// a panel that left the screen without being hidden itself (its window minimised).
     void ReleasePictures();
+    /// Repaints a key's rectangle. A few keys (hover, a selection) repaint each on its own; when
+    /// many change before the next paint (a frame of an animated effect), the paint covers their
+    /// bounding rectangle instead: a paint region of a hundred rectangles makes every drawing of
+    /// the paint clip against all of them, which costs far more than the pixels between keys.
+    void RepaintKey(const QRect& rect);
 
     bool PictureDirty() const { return m_pictureDirty; }
     void SetPictureDirty(bool dirty) { m_pictureDirty = dirty; }
@@ -126,6 +131,8 @@ class CSelectPanelUI : public QWidget
     QPixmap m_layer;
     int m_layerBackdrop = -1; ///< the backdrop render the layer was made on
     QList<ComposedKey> m_composed; ///< by index of m_paintedKeys
+    QRect m_keyRepaintBounds; ///< of the keys to repaint since the last paint
+    int m_keyRepaintCount = 0;
 };
 
 } // namespace t47::ui

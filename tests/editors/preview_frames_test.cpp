@@ -161,6 +161,16 @@ TEST_F(PreviewFrames, TheKeyboardPictureIsOnePaintEventThatRedrawsOnlyChangedKey
     EXPECT_EQ(panel->PaintPasses(), passes + 2);
     EXPECT_TRUE(panel->LastPaintRegion().contains(cap->geometry().center()));
     EXPECT_EQ(keyPaints.paints, 0);
+
+    // Every key changes (an animated effect): one rectangle around them, not one per key, which
+    // would make each drawing of the paint clip against a hundred rectangles.
+    for (int zone = 0; zone < 130; ++zone)
+        keyboard.device->SetPreviewColour(zone, {0, 0, static_cast<uint8_t>(zone), 255});
+    Frame(keyboard);
+    EXPECT_EQ(panel->PaintPasses(), passes + 3);
+    EXPECT_EQ(panel->LastPaintRegion().rectCount(), 1);
+    EXPECT_TRUE(panel->LastPaintRegion().contains(cap->geometry()));
+    EXPECT_TRUE(panel->LastPaintRegion().contains(far->geometry()));
 }
 
 TEST_F(PreviewFrames, FramesRepaintNothingUnderThePictureAndFaceChangesStillShow)
@@ -292,3 +302,4 @@ TEST_F(PreviewFrames, FramesRunOnlyWhileThePictureIsOnScreen)
 
 } // namespace
 } // namespace t47::test
+
