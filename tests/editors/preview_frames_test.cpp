@@ -52,6 +52,12 @@ class PreviewFrames : public EditorsTest
         return keyboard;
     }
 
+    /// The picture panel of a shown page, or null.
+    static ui::CSelectPanelUI* PicturePanelOf(CDevicePageUI* page)
+    {
+        return page != nullptr ? qobject_cast<ui::CSelectPanelUI*>(page->PicturePanel()) : nullptr;
+    }
+
     /// One frame as the frame clock runs it: the preview onto the picture, then the event loop
     /// draws what changed and hands it to the screen.
     static void Frame(const DevicePageParts& parts)
@@ -126,8 +132,7 @@ TEST_F(PreviewFrames, TheKeyboardPictureIsOnePaintEventThatRedrawsOnlyChangedKey
 {
     CDevicePageUI* page = nullptr;
     const DevicePageParts keyboard = ShowKeyboard(page);
-    ASSERT_NE(page, nullptr);
-    auto* panel = qobject_cast<ui::CSelectPanelUI*>(page->PicturePanel());
+    ui::CSelectPanelUI* panel = PicturePanelOf(page);
     ASSERT_NE(panel, nullptr);
     PaintCounter keyPaints;
     const QList<ui::CDeviceKeyButtonUI*> keys = page->PictureButtons();
@@ -177,8 +182,7 @@ TEST_F(PreviewFrames, FramesRepaintNothingUnderThePictureAndFaceChangesStillShow
 {
     CDevicePageUI* page = nullptr;
     const DevicePageParts keyboard = ShowKeyboard(page);
-    ASSERT_NE(page, nullptr);
-    auto* panel = qobject_cast<ui::CSelectPanelUI*>(page->PicturePanel());
+    ui::CSelectPanelUI* panel = PicturePanelOf(page);
     ASSERT_NE(panel, nullptr);
     Frame(keyboard);
     Frame(keyboard);
@@ -218,8 +222,7 @@ TEST_F(PreviewFrames, AHiddenPictureDropsItsPicturesAndShowsTheLightsAgainWhenBa
 {
     CDevicePageUI* page = nullptr;
     const DevicePageParts keyboard = ShowKeyboard(page);
-    ASSERT_NE(page, nullptr);
-    auto* panel = qobject_cast<ui::CSelectPanelUI*>(page->PicturePanel());
+    ui::CSelectPanelUI* panel = PicturePanelOf(page);
     ASSERT_NE(panel, nullptr);
     ui::CDeviceKeyButtonUI* cap = page->PictureButton(QStringLiteral("key_%1").arg(kKey));
     ASSERT_NE(cap, nullptr);
