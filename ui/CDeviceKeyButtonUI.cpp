@@ -75,9 +75,9 @@ const QImage& TintedLight(const QImage& shape, const QColor& colour)
     if (scratch.size() != shape.size())
         scratch = QImage(shape.size(), QImage::Format_ARGB32_Premultiplied);
     scratch.setDevicePixelRatio(shape.devicePixelRatio());
-    const QImage& source = shape.hasAlphaChannel() && shape.depth() == 32
-                               ? shape
-                               : shape.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool alphaOnTop =
+        shape.format() == QImage::Format_ARGB32_Premultiplied || shape.format() == QImage::Format_ARGB32;
+    const QImage source = alphaOnTop ? shape : shape.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QRgb premultiplied = qPremultiply(colour.rgba());
     std::array<QRgb, 256> tint{};
     for (uint coverage = 0; coverage < tint.size(); ++coverage)
