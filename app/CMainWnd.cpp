@@ -17,6 +17,7 @@
 #include "ui/CMenuWnd.h"
 #include "ui/CResourceManager.h"
 #include "ui/Dpi.h"
+#include "ui/FreedMemory.h"
 #include "ui/NotifyTypes.h"
 #include "ui/SkinPaths.h"
 #include "ui/StackSizing.h"
@@ -113,6 +114,8 @@ CMainWnd::CMainWnd(const MainWndServices& services)
     });
     MessageMap().SetHandler(QLatin1String(ui::notify::kSetFocus),
                             [this](ui::TNotifyUI& msg) { OnHookFocus(msg); });
+    // In the tray or minimised the window shows nothing: its pixels need not stay in memory.
+    ui::ReleaseBackingStoreWhileHidden(this);
 }
 
 CMainWnd::~CMainWnd()

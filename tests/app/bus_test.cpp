@@ -91,16 +91,18 @@ TEST_F(Bus, PeersReachTheHostAndTheHostReachesPeers)
 
     MessageBusClient recorder;
     ASSERT_TRUE(recorder.Connect(QStringLiteral("recorder"), socket_));
-    QTRY_VERIFY_WITH_TIMEOUT(host_.HasPeer(QStringLiteral("recorder")), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host_.HasPeer(QStringLiteral("recorder")); }, 2000));
     QSignalSpy toGame(&game, &MessageBusClient::MessageReceived);
     QSignalSpy toRecorder(&recorder, &MessageBusClient::MessageReceived);
 
     host_.Broadcast(Message(busname::kLightControlChanged, 1, 1));
     ASSERT_TRUE(toGame.wait(2000));
-    QTRY_COMPARE_WITH_TIMEOUT(toRecorder.count(), 1, 2000);
+    QTest::qWaitFor([&] { return toRecorder.count() == 1; }, 2000);
+    ASSERT_EQ(toRecorder.count(), 1);
 
     EXPECT_TRUE(host_.SendTo(QStringLiteral("recorder"), Message(busname::kRecorderCommand, 3, 0)));
-    QTRY_COMPARE_WITH_TIMEOUT(toRecorder.count(), 2, 2000);
+    QTest::qWaitFor([&] { return toRecorder.count() == 2; }, 2000);
+    ASSERT_EQ(toRecorder.count(), 2);
     EXPECT_EQ(toRecorder[1][0].value<BusMessage>().wParam, 3);
     EXPECT_FALSE(host_.SendTo(QStringLiteral("nobody"), Message(busname::kRecorderCommand, 3, 0)));
     QTest::qWait(50);
@@ -115,7 +117,7 @@ TEST_F(Bus, APeerSpeakingGarbageIsCutOffWithoutEffect)
     ASSERT_TRUE(raw.waitForConnected(1000));
     raw.write(QByteArray("\x00\x00\x00\x02\x07\x07", 6));
     raw.flush();
-    QTRY_VERIFY_WITH_TIMEOUT(raw.state() == QLocalSocket::UnconnectedState || !raw.waitForReadyRead(50), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return raw.state() == QLocalSocket::UnconnectedState || !raw.waitForReadyRead(50); }, 2000));
     EXPECT_EQ(received.count(), 0);
 
     MessageBusClient good;
@@ -155,7 +157,7 @@ TEST_F(Bus, TheSocketIsPrivateAndBadFramesAreLoggedAndBounded)
     oversized[3] = static_cast<char>(tooLong);
     flood.write(oversized);
     flood.flush();
-    QTRY_VERIFY_WITH_TIMEOUT(flood.state() == QLocalSocket::UnconnectedState || !log.empty(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flood.state() == QLocalSocket::UnconnectedState || !log.empty(); }, 2000));
     SetDebugSink(nullptr);
     EXPECT_EQ(received.count(), 1) << "nothing of the oversized frame was acted on";
     ASSERT_FALSE(log.empty());

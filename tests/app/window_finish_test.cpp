@@ -221,10 +221,13 @@ TEST_F(WindowFinish, ColourSkinsPaintTheBackgroundInTheirOwnColour)
         // The swatches differ enough to be told apart at a glance.
     }
     EXPECT_EQ(painted.size(), swatches.size()) << "each colour paints differently";
-    for (QRgb a : offered)
-        for (QRgb b : offered)
-            if (a != b)
+    for (QRgb a : offered) {
+        for (QRgb b : offered) {
+            if (a != b) {
                 EXPECT_GT(std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)), 40);
+            }
+        }
+    }
     frame->close();
     CSkinFrame::SetSkinFileForTesting({});
 }

@@ -263,20 +263,20 @@ TEST_F(TabTimersTest, CabledKeyboardIsAttachedAndItsPreviewPlaysOnThePicture)
 {
     auto keyboard = sim::PlugKeyboard(backend_);
     const DevicePageParts& parts = window_.Parts(1);
-    QTRY_VERIFY_WITH_TIMEOUT(parts.tab->IsTabShown(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts.tab->IsTabShown(); }, 5000));
     EXPECT_TRUE(parts.tab->IsTabSelected());
     auto* device = static_cast<CBrevantoKeyboardDevice*>(parts.device);
     // Timer 1001 made the first contact; timer 1000 now paints the preview, and keeps running.
-    QTRY_VERIFY_WITH_TIMEOUT(device->LightThreadRunning(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device->LightThreadRunning(); }, 5000));
     EXPECT_TRUE(device->DeviceTablesRead());
     EXPECT_TRUE(dispatcher_.TimerRunning(parts.tab->GetTabTimers(), DeviceTabTimers::kPaint));
     auto* page = qobject_cast<CDevicePageUI*>(parts.page);
     auto* light = page->PictureButton(QStringLiteral("light_64"));
-    QTRY_VERIFY_WITH_TIMEOUT(light->GetLightColor() != QColor(Qt::white), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return light->GetLightColor() != QColor(Qt::white); }, 5000));
 
     // Unplugged: the tab goes and its timers stop.
     keyboard->UnplugAll();
-    QTRY_VERIFY_WITH_TIMEOUT(!parts.tab->IsTabShown(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !parts.tab->IsTabShown(); }, 5000));
     EXPECT_FALSE(dispatcher_.TimerRunning(parts.tab->GetTabTimers(), DeviceTabTimers::kPaint));
 }
 
@@ -286,25 +286,29 @@ TEST_F(TabTimersTest, SleepingMouseOnItsReceiverHidesItsTabUntilItWakes)
     mouse->SetBatteryLevel(85);
     const DevicePageParts& parts = window_.Parts(0);
     // Awake: the receiver answers, the main window is told and shows the tab; power is read.
-    QTRY_COMPARE_WITH_TIMEOUT(window_.wireless, std::vector<int>{1}, 5000);
+    QTest::qWaitFor([&] { return window_.wireless == std::vector<int>{1}; }, 5000);
+    ASSERT_EQ(window_.wireless, std::vector<int>{1});
     EXPECT_TRUE(parts.tab->IsTabShown());
     auto* value = qobject_cast<QLabel*>(
         ui::CPaintManagerUI::FindSubControlByName(parts.power, QLatin1String(CMpDevicePowerUI::kValueName)));
-    QTRY_COMPARE_WITH_TIMEOUT(value->text(), QStringLiteral("85%"), 5000);
+    QTest::qWaitFor([&] { return value->text() == QStringLiteral("85%"); }, 5000);
+    ASSERT_EQ(value->text(), QStringLiteral("85%"));
     EXPECT_FALSE(ui::CPaintManagerUI::FindSubControlByName(parts.power,
                                                            QLatin1String(CMpDevicePowerUI::kWirelessLogoName))
                      ->isHidden());
 
     // Asleep: the link watch tells the main window once and the tab goes.
     mouse->Sleep();
-    QTRY_COMPARE_WITH_TIMEOUT(window_.wireless, (std::vector<int>{1, 0}), 8000);
+    QTest::qWaitFor([&] { return window_.wireless == (std::vector<int>{1, 0}); }, 8000);
+    ASSERT_EQ(window_.wireless, (std::vector<int>{1, 0}));
     EXPECT_FALSE(parts.tab->IsTabShown());
     QTest::qWait(3500);
     EXPECT_EQ(window_.wireless, (std::vector<int>{1, 0})) << "told once while it sleeps";
 
     // Awake again: told once more, the tab is back.
     mouse->Wake();
-    QTRY_COMPARE_WITH_TIMEOUT(window_.wireless, (std::vector<int>{1, 0, 1}), 8000);
+    QTest::qWaitFor([&] { return window_.wireless == (std::vector<int>{1, 0, 1}); }, 8000);
+    ASSERT_EQ(window_.wireless, (std::vector<int>{1, 0, 1}));
     EXPECT_TRUE(parts.tab->IsTabShown());
 }
 

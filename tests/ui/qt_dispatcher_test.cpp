@@ -24,7 +24,7 @@ TEST(QtDispatcherTest, PostedCallsRunOnTheUiThread)
     });
     worker.join();
     EXPECT_FALSE(ran) << "nothing runs before the event loop";
-    QTRY_VERIFY_WITH_TIMEOUT(ran.load(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.load(); }, 2000));
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
@@ -39,7 +39,8 @@ TEST(QtDispatcherTest, TimersRepeatUntilTheirHandlerStopsThem)
             dispatcher.StopTimer(&owner, 7);
     });
     EXPECT_TRUE(dispatcher.TimerRunning(&owner, 7));
-    QTRY_COMPARE_WITH_TIMEOUT(fired, 3, 2000);
+    QTest::qWaitFor([&] { return fired == 3; }, 2000);
+    ASSERT_EQ(fired, 3);
     QTest::qWait(50);
     EXPECT_EQ(fired, 3);
     EXPECT_FALSE(dispatcher.TimerRunning(&owner, 7));
@@ -52,7 +53,8 @@ TEST(QtDispatcherTest, TimersRepeatUntilTheirHandlerStopsThem)
             dispatcher.StartTimer(&owner, 8, 1, handler);
     };
     dispatcher.StartTimer(&owner, 8, 1, handler);
-    QTRY_COMPARE_WITH_TIMEOUT(restarts, 2, 2000);
+    QTest::qWaitFor([&] { return restarts == 2; }, 2000);
+    ASSERT_EQ(restarts, 2);
     dispatcher.StartTimer(&owner, 9, 10000, [] {});
     dispatcher.StopTimers(&owner);
     EXPECT_FALSE(dispatcher.TimerRunning(&owner, 9));
