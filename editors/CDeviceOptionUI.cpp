@@ -310,11 +310,16 @@ bool CDeviceOptionUI::RepaintPicture()
     // Each light that changed has already asked for its own repaint; the frame is drawn once
     // for all of them when the event loop gets to it. Repainting the whole panel would redraw
     // every key for one changed light.
-    if (auto* panel = qobject_cast<ui::CSelectPanelUI*>(picture_.data()))
-        panel->SetPictureDirty(false);
-    else
-        picture_->setProperty(kPictureDirtyProperty, false);
+    MarkPictureDirty(picture_.data(), false);
     return true;
+}
+
+void CDeviceOptionUI::MarkPictureDirty(QWidget* picture, bool dirty)
+{
+    if (auto* panel = qobject_cast<ui::CSelectPanelUI*>(picture))
+        panel->SetPictureDirty(dirty);
+    else if (picture != nullptr)
+        picture->setProperty(kPictureDirtyProperty, dirty);
 }
 
 } // namespace t47

@@ -42,6 +42,9 @@ class CDeviceOptionUI : public QWidget, public DeviceTabView
     static constexpr char kDisabledImageProperty[] = "disabledimage";
     /// Set on the picture control by its page when a light of the picture changed.
     static constexpr char kPictureDirtyProperty[] = "picturedirty";
+    /// Sets or clears that mark; a picture panel takes it as its own property, without the
+    /// look-up by name (every changed light of a frame sets it).
+    static void MarkPictureDirty(QWidget* picture, bool dirty);
 
     explicit CDeviceOptionUI(QWidget* parent = nullptr);
     ~CDeviceOptionUI() override;

@@ -199,10 +199,7 @@ void CDevicePageUI::PaintButton(ui::CDeviceKeyButtonUI* button, LightColor colou
         return;
     button->SetLightColor(shown);
     button->SetLightFlag(true);
-    if (auto* picture = qobject_cast<ui::CSelectPanelUI*>(button->parentWidget()))
-        picture->SetPictureDirty(true);
-    else if (QWidget* panel = button->parentWidget())
-        panel->setProperty(CDeviceOptionUI::kPictureDirtyProperty, true);
+    CDeviceOptionUI::MarkPictureDirty(button->parentWidget(), true);
 }
 
 ui::CDeviceKeyButtonUI* CDevicePageUI::LightButton(int zone) const

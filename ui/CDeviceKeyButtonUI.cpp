@@ -48,21 +48,12 @@ constexpr QRgb ScaledPixel(QRgb pixel, uint coverage)
 /// Lights with a picture take the picture's own rendering (SkinPicture::Rendered) the same way.
 const QImage& GlowShape(QSize size, qreal ratio)
 {
-    static QHash<QPair<QSize, qreal>, QImage> shapes;
-    const QPair<QSize, qreal> key{size, ratio};
-    if (auto found = shapes.constFind(key); found != shapes.constEnd())
-        return *found;
-    QImage shape(size * ratio, QImage::Format_ARGB32_Premultiplied);
-    shape.setDevicePixelRatio(ratio);
-    shape.fill(Qt::transparent);
-    QPainter painter(&shape);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1, 1, -1, -1), kLightCornerRadius,
-                            kLightCornerRadius);
-    painter.end();
-    return *shapes.insert(key, shape);
+    static SizedImages shapes;
+    return shapes.At(size, ratio, [](QPainter& painter, const QRectF& area) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), kLightCornerRadius, kLightCornerRadius);
+    });
 }
 
 /// The shape in the light's colour (alpha included). Valid until the next call: every key of a

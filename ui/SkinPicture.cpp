@@ -88,17 +88,7 @@ QSizeF SkinPicture::NaturalSize() const
 
 const QImage& SkinPicture::Rendered(QSize size, qreal ratio) const
 {
-    const QPair<QSize, qreal> key{size, ratio};
-    if (auto found = m_rendered.constFind(key); found != m_rendered.constEnd())
-        return *found;
-    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    painter.end();
-    return *m_rendered.insert(key, image);
+    return m_rendered.At(size, ratio, [this](QPainter& painter, const QRectF& area) { Draw(painter, area); });
 }
 
 void SkinPicture::Draw(QPainter& painter, const QRectF& target, qreal opacity) const

@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QPainter>
 #include <QPair>
 #include <QSize>
 #include <QRectF>
@@ -11,10 +12,35 @@
 
 #include <memory>
 
-class QPainter;
 class QSvgRenderer;
 
 namespace t47::ui {
+
+/// Transparent images of one drawing, each made once per size (logical pixels) and pixel ratio:
+/// what a frame draws many times (a light's shape) is drawn once and then only copied.
+class SizedImages
+{
+  public:
+    /// The image at `size` and `ratio`; the first time, `draw(painter, rectangle)` paints it
+    /// antialiased into the image's logical rectangle.
+    template <class Draw> const QImage& At(QSize size, qreal ratio, Draw draw)
+    {
+        const QPair<QSize, qreal> key{size, ratio};
+        if (auto found = m_images.constFind(key); found != m_images.constEnd())
+            return *found;
+        QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+        painter.end();
+        return *m_images.insert(key, image);
+    }
+
+  private:
+    QHash<QPair<QSize, qreal>, QImage> m_images;
+};
 
 class SkinPicture
 {
@@ -49,7 +75,7 @@ class SkinPicture
 
     std::unique_ptr<QSvgRenderer> m_svg;
     QImage m_raster;
-    mutable QHash<QPair<QSize, qreal>, QImage> m_rendered;
+    mutable SizedImages m_rendered;
 };
 
 } // namespace t47::ui

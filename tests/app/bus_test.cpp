@@ -97,11 +97,11 @@ TEST_F(Bus, PeersReachTheHostAndTheHostReachesPeers)
 
     host_.Broadcast(Message(busname::kLightControlChanged, 1, 1));
     ASSERT_TRUE(toGame.wait(2000));
-    QTest::qWaitFor([&] { return toRecorder.count() == 1; }, 2000);
+    (void)QTest::qWaitFor([&] { return toRecorder.count() == 1; }, 2000);
     ASSERT_EQ(toRecorder.count(), 1);
 
     EXPECT_TRUE(host_.SendTo(QStringLiteral("recorder"), Message(busname::kRecorderCommand, 3, 0)));
-    QTest::qWaitFor([&] { return toRecorder.count() == 2; }, 2000);
+    (void)QTest::qWaitFor([&] { return toRecorder.count() == 2; }, 2000);
     ASSERT_EQ(toRecorder.count(), 2);
     EXPECT_EQ(toRecorder[1][0].value<BusMessage>().wParam, 3);
     EXPECT_FALSE(host_.SendTo(QStringLiteral("nobody"), Message(busname::kRecorderCommand, 3, 0)));

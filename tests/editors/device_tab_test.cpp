@@ -286,12 +286,12 @@ TEST_F(TabTimersTest, SleepingMouseOnItsReceiverHidesItsTabUntilItWakes)
     mouse->SetBatteryLevel(85);
     const DevicePageParts& parts = window_.Parts(0);
     // Awake: the receiver answers, the main window is told and shows the tab; power is read.
-    QTest::qWaitFor([&] { return window_.wireless == std::vector<int>{1}; }, 5000);
+    (void)QTest::qWaitFor([&] { return window_.wireless == std::vector<int>{1}; }, 5000);
     ASSERT_EQ(window_.wireless, std::vector<int>{1});
     EXPECT_TRUE(parts.tab->IsTabShown());
     auto* value = qobject_cast<QLabel*>(
         ui::CPaintManagerUI::FindSubControlByName(parts.power, QLatin1String(CMpDevicePowerUI::kValueName)));
-    QTest::qWaitFor([&] { return value->text() == QStringLiteral("85%"); }, 5000);
+    (void)QTest::qWaitFor([&] { return value->text() == QStringLiteral("85%"); }, 5000);
     ASSERT_EQ(value->text(), QStringLiteral("85%"));
     EXPECT_FALSE(ui::CPaintManagerUI::FindSubControlByName(parts.power,
                                                            QLatin1String(CMpDevicePowerUI::kWirelessLogoName))
@@ -299,7 +299,7 @@ TEST_F(TabTimersTest, SleepingMouseOnItsReceiverHidesItsTabUntilItWakes)
 
     // Asleep: the link watch tells the main window once and the tab goes.
     mouse->Sleep();
-    QTest::qWaitFor([&] { return window_.wireless == (std::vector<int>{1, 0}); }, 8000);
+    (void)QTest::qWaitFor([&] { return window_.wireless == (std::vector<int>{1, 0}); }, 8000);
     ASSERT_EQ(window_.wireless, (std::vector<int>{1, 0}));
     EXPECT_FALSE(parts.tab->IsTabShown());
     QTest::qWait(3500);
@@ -307,7 +307,7 @@ TEST_F(TabTimersTest, SleepingMouseOnItsReceiverHidesItsTabUntilItWakes)
 
     // Awake again: told once more, the tab is back.
     mouse->Wake();
-    QTest::qWaitFor([&] { return window_.wireless == (std::vector<int>{1, 0, 1}); }, 8000);
+    (void)QTest::qWaitFor([&] { return window_.wireless == (std::vector<int>{1, 0, 1}); }, 8000);
     ASSERT_EQ(window_.wireless, (std::vector<int>{1, 0, 1}));
     EXPECT_TRUE(parts.tab->IsTabShown());
 }

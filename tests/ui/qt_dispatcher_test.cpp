@@ -39,7 +39,7 @@ TEST(QtDispatcherTest, TimersRepeatUntilTheirHandlerStopsThem)
             dispatcher.StopTimer(&owner, 7);
     });
     EXPECT_TRUE(dispatcher.TimerRunning(&owner, 7));
-    QTest::qWaitFor([&] { return fired == 3; }, 2000);
+    (void)QTest::qWaitFor([&] { return fired == 3; }, 2000);
     ASSERT_EQ(fired, 3);
     QTest::qWait(50);
     EXPECT_EQ(fired, 3);
@@ -53,7 +53,7 @@ TEST(QtDispatcherTest, TimersRepeatUntilTheirHandlerStopsThem)
             dispatcher.StartTimer(&owner, 8, 1, handler);
     };
     dispatcher.StartTimer(&owner, 8, 1, handler);
-    QTest::qWaitFor([&] { return restarts == 2; }, 2000);
+    (void)QTest::qWaitFor([&] { return restarts == 2; }, 2000);
     ASSERT_EQ(restarts, 2);
     dispatcher.StartTimer(&owner, 9, 10000, [] {});
     dispatcher.StopTimers(&owner);
