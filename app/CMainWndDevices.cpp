@@ -249,7 +249,7 @@ void CMainWnd::HideDeviceTab(CBrevantoUSBDevice& device)
     CloseSecondaryWindows();
     // A recording into the device's macro editor ends with it: its stop button goes with the page.
     if (const auto* page = qobject_cast<const CDevicePageUI*>(record->page);
-        page != nullptr && recordingPanel_ != nullptr && page->MacroPanel() == recordingPanel_)
+        page != nullptr && recordingPanel_ != nullptr && page->BuiltMacroPanel() == recordingPanel_)
         StopMacroRecording();
     const bool wasSelected = TabSelected(*record);
     ShowTab(*record, false);

@@ -7,11 +7,13 @@
 #include "editors/CMpDevicePowerUI.h"
 #include "devices/KeyboardOptions.h"
 #include "editors/CMacroControlUI.h"
+#include "editors/PanelHosts.h"
 #include "profiles/AppFolders.h"
 #include "ui/CDeviceKeyButtonUI.h"
 #include "ui/CPaintManagerUI.h"
 #include "ui/CSelectPanelUI.h"
 #include "ui/LanguageText.h"
+#include "ui/StackSizing.h"
 
 #include <QStackedWidget>
 
@@ -54,13 +56,37 @@ void CDevicePageUI::SetDevice(std::unique_ptr<CBrevantoUSBDevice> device)
         device_->SetPageView(PageView());
 }
 
-void CDevicePageUI::ApplyPlainTexts()
+namespace {
+
+void ApplyPlainTextsBelow(const QWidget* root)
 {
-    for (QWidget* control : findChildren<QWidget*>()) {
-        const QVariant text = control->property(kPlainTextProperty);
+    for (QWidget* control : root->findChildren<QWidget*>()) {
+        const QVariant text = control->property(CDevicePageUI::kPlainTextProperty);
         if (text.isValid())
             ui::SetControlPlainText(control, text.toString());
     }
+}
+
+} // namespace
+
+void CDevicePageUI::ApplyPlainTexts()
+{
+    ApplyPlainTextsBelow(this);
+}
+
+void CDevicePageUI::PanelBuilt(QWidget* panel)
+{
+    if (panel == nullptr)
+        return;
+    ApplyPlainTextsBelow(panel);
+    ui::SizeStacksToCurrentPage(panel);
+    BindBuiltPanel(panel);
+}
+
+void CDevicePageUI::BindBuiltPanel(QWidget* panel)
+{
+    if (qobject_cast<CMacroControlUI*>(panel) != nullptr)
+        BindMacroPanel();
 }
 
 void CDevicePageUI::SetDeviceWidgets(CDeviceOptionUI* tab, CMpDevicePowerUI* power)
@@ -105,6 +131,12 @@ bool CDevicePageUI::BindProfileBar()
 
 CKeySetControlUI* CDevicePageUI::KeyPanel() const
 {
+    BuildWaitingPanel(this, kKeyPanelElement);
+    return BuiltKeyPanel();
+}
+
+CKeySetControlUI* CDevicePageUI::BuiltKeyPanel() const
+{
     if (auto* panel = qobject_cast<CKeySetControlUI*>(Find(QLatin1String(kKeyPanelName))))
         return panel;
     return findChild<CKeySetControlUI*>();
@@ -112,12 +144,18 @@ CKeySetControlUI* CDevicePageUI::KeyPanel() const
 
 CMacroControlUI* CDevicePageUI::MacroPanel() const
 {
+    BuildWaitingPanel(this, kMacroPanelElement);
+    return BuiltMacroPanel();
+}
+
+CMacroControlUI* CDevicePageUI::BuiltMacroPanel() const
+{
     return findChild<CMacroControlUI*>();
 }
 
 void CDevicePageUI::BindMacroPanel()
 {
-    CMacroControlUI* panel = MacroPanel();
+    CMacroControlUI* panel = BuiltMacroPanel();
     if (panel == nullptr || !device_ || panel->IsRecording())
         return;
     const int shown = panel->GetSelectedMacroIndex();

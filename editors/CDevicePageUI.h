@@ -64,6 +64,9 @@ class CDevicePageUI : public QWidget
     /// Shows the texts the layout gives as plain texts. Page creation calls it once the layout
     /// is built.
     void ApplyPlainTexts();
+    /// A panel that waited until first shown (or asked for) has been built: it gets its plain
+    /// texts, its stacks' sizing and what the page would have given it at binding time.
+    void PanelBuilt(QWidget* panel);
 
     /// The widgets of the device in the main window, released with the page.
     void SetDeviceWidgets(CDeviceOptionUI* tab, CMpDevicePowerUI* power);
@@ -74,15 +77,21 @@ class CDevicePageUI : public QWidget
     /// the device take the selected profile. Once per page; false without a bar or a device.
     bool BindProfileBar();
 
-    /// The key assignment panel of the page, nullptr when the layout has none.
+    /// The key assignment panel of the page, nullptr when the layout has none. A panel still
+    /// waiting to be shown is built first.
     CKeySetControlUI* KeyPanel() const;
+    /// The key panel if it has been built, else nullptr.
+    CKeySetControlUI* BuiltKeyPanel() const;
     /// The text a key button shows on the picture ("key_N"); empty without that button.
     QString KeyButtonText(int key) const;
 
-    /// The macro editor of the page ("MacroControlItem"), nullptr when the layout has none.
+    /// The macro editor of the page ("MacroControlItem"), nullptr when the layout has none. A
+    /// panel still waiting to be shown is built first.
     CMacroControlUI* MacroPanel() const;
+    /// The macro editor if it has been built, else nullptr.
+    CMacroControlUI* BuiltMacroPanel() const;
     /// Gives the macro editor the device's folder and loads the macro list again, keeping the
-    /// macro shown when it is still there; nothing while it records.
+    /// macro shown when it is still there; nothing while it records or while it waits to be built.
     void BindMacroPanel();
     /// The macro names the page words key assignments with changed (a macro added, renamed or
     /// deleted); the key panel's list is kept by its own calls.
@@ -101,6 +110,9 @@ class CDevicePageUI : public QWidget
     CLightControlUI* LightPanel() const;
 
   protected:
+    /// Binds a panel built after the page was bound, as the kind binds it at binding time. The
+    /// page binds the macro editor; kinds add their own panels.
+    virtual void BindBuiltPanel(QWidget* panel);
     /// The picture panels of the page: the kind's named panel, else every selection panel.
     virtual QList<QWidget*> PicturePanels() const;
     /// Name of the kind's picture panel ("keyboard_device_key_light", …).

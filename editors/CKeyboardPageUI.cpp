@@ -62,17 +62,29 @@ void CKeyboardPageUI::SetDevice(std::unique_ptr<CBrevantoUSBDevice> device)
     DevicePageWith<KeyboardPageView>::SetDevice(std::move(device));
     if (auto* keyboard = dynamic_cast<CBrevantoKeyboardDevice*>(Device()))
         keyboard->SetKeyboardPage(this);
+    if (CKeySetControlUI* panel = BuiltKeyPanel())
+        BindKeyPanel(*panel);
+}
+
+void CKeyboardPageUI::BindKeyPanel(CKeySetControlUI& panel)
+{
+    panel.SetKeyDeviceKind(PageKind());
+    panel.SetMacroNames(nameLists_.macroNames);
     // The key panel waits until a key of the picture is chosen.
-    if (CKeySetControlUI* panel = KeyPanel()) {
-        panel->SetKeyDeviceKind(PageKind());
-        panel->ShowPanel(false);
-    }
+    panel.ShowPanel(false);
+}
+
+void CKeyboardPageUI::BindBuiltPanel(QWidget* panel)
+{
+    DevicePageWith<KeyboardPageView>::BindBuiltPanel(panel);
+    if (auto* keys = qobject_cast<CKeySetControlUI*>(panel))
+        BindKeyPanel(*keys);
 }
 
 void CKeyboardPageUI::ShowNameLists(const KeyboardNameLists& lists)
 {
     nameLists_ = lists;
-    if (CKeySetControlUI* panel = KeyPanel())
+    if (CKeySetControlUI* panel = BuiltKeyPanel())
         panel->SetMacroNames(lists.macroNames);
     BindLightPanel(lists.lightEffects);
     BindMacroPanel();
@@ -105,7 +117,7 @@ void CKeyboardPageUI::ShowKeyTips(const std::vector<KeyAssignmentEntry>& keys)
             button->setToolTip(QString::fromStdString(*text));
     }
     // A new key list (another profile, a reset) replaces what the open key panel shows.
-    CKeySetControlUI* panel = KeyPanel();
+    CKeySetControlUI* panel = BuiltKeyPanel();
     const int key = Device() != nullptr ? Device()->CurrentKey() : -1;
     if (panel != nullptr && panel->PanelShown() && key >= 0 && static_cast<size_t>(key) < keys.size())
         panel->SetKeyAssignment(keys[static_cast<size_t>(key)].current,

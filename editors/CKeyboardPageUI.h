@@ -50,9 +50,12 @@ class CKeyboardPageUI : public DevicePageWith<KeyboardPageView>
 
   protected:
     QString PictureName() const override { return QLatin1String(kPictureName); }
+    void BindBuiltPanel(QWidget* panel) override;
 
   private:
     void ShowRepeatDelay();
+    /// The key panel takes the page's kind and the macro names, and waits until a key is chosen.
+    void BindKeyPanel(CKeySetControlUI& panel);
 
     KeyboardOptionState options_;
     KeyboardNameLists nameLists_;

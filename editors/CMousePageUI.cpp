@@ -1,11 +1,14 @@
 #include "editors/CMousePageUI.h"
 
+#include "editors/PanelHosts.h"
+
 #include "devices/CBrevantoMouseDevice.h"
 #include "devices/MouseButtonMap.h"
 #include "editors/CKeySetControlUI.h"
 #include "editors/CShootControlUI.h"
 #include "editors/KeyFunctionNames.h"
 #include "editors/PageControls.h"
+#include "editors/PanelHosts.h"
 #include "ui/CDeviceKeyButtonUI.h"
 #include "ui/CResourceManager.h"
 #include "ui/CSelectPanelUI.h"
@@ -143,20 +146,41 @@ void CMousePageUI::BindPanels(const MousePanelSetup& setup)
     BindProfileBar();
     ShowTipForPage();
     BindLightPanel(setup.names.effects);
-    // The key panel waits until a button of the picture is chosen.
-    if (CKeySetControlUI* panel = KeyPanel()) {
-        panel->SetKeyDeviceKind(PageKind());
-        panel->SetMacroNames(setup.names.macroNames);
-        panel->ShowPanel(false);
-    }
+    if (CKeySetControlUI* panel = BuiltKeyPanel())
+        BindKeyPanel(*panel);
     if (QWidget* keyPanel = Find(QLatin1String(kKeyPanelName)))
         keyPanel->setVisible(false);
-    if (CShootControlUI* recoil = ShootPanel()) {
-        recoil->SetProfileFolder(setup.profileFolder);
-        recoil->SetFactoryFolder(setup.factoryFolder);
-        recoil->Init();
-    }
+    if (CShootControlUI* recoil = BuiltShootPanel())
+        BindShootPanel(*recoil);
     BindMacroPanel();
+}
+
+void CMousePageUI::BindKeyPanel(CKeySetControlUI& panel)
+{
+    if (!setup_)
+        return;
+    panel.SetKeyDeviceKind(PageKind());
+    panel.SetMacroNames(setup_->names.macroNames);
+    // The key panel waits until a button of the picture is chosen.
+    panel.ShowPanel(false);
+}
+
+void CMousePageUI::BindShootPanel(CShootControlUI& panel)
+{
+    if (!setup_)
+        return;
+    panel.SetProfileFolder(setup_->profileFolder);
+    panel.SetFactoryFolder(setup_->factoryFolder);
+    panel.Init();
+}
+
+void CMousePageUI::BindBuiltPanel(QWidget* panel)
+{
+    DevicePageWith<MousePageView>::BindBuiltPanel(panel);
+    if (auto* keys = qobject_cast<CKeySetControlUI*>(panel))
+        BindKeyPanel(*keys);
+    if (auto* recoil = qobject_cast<CShootControlUI*>(panel))
+        BindShootPanel(*recoil);
 }
 
 void CMousePageUI::ShowMacroNames(const std::vector<std::string>& names)
@@ -171,6 +195,12 @@ void CMousePageUI::ShowMacroNames(const std::vector<std::string>& names)
 }
 
 CShootControlUI* CMousePageUI::ShootPanel() const
+{
+    BuildWaitingPanel(this, kShootPanelElement);
+    return BuiltShootPanel();
+}
+
+CShootControlUI* CMousePageUI::BuiltShootPanel() const
 {
     return findChild<CShootControlUI*>();
 }
@@ -205,7 +235,7 @@ void CMousePageUI::ShowKeySummary(const std::vector<KeyAssignmentEntry>& keys)
         list->setItemWidget(item, row);
     }
     // A new key list (another profile, a reset) replaces what the open key panel shows.
-    CKeySetControlUI* panel = KeyPanel();
+    CKeySetControlUI* panel = BuiltKeyPanel();
     const int current = Device() != nullptr ? Device()->CurrentKey() : -1;
     if (panel != nullptr && panel->PanelShown() && current >= 0 && static_cast<size_t>(current) < keys.size())
         panel->SetKeyAssignment(keys[static_cast<size_t>(current)].current,

@@ -57,6 +57,8 @@ class CMousePageUI : public DevicePageWith<MousePageView>
     void ShowMacroNames(const std::vector<std::string>& names) override;
     /// The recoil panel ("ShootControlItem"); nullptr when the layout has none.
     CShootControlUI* ShootPanel() const;
+    /// The recoil panel if it has been built, else nullptr.
+    CShootControlUI* BuiltShootPanel() const;
     void ShowKeyPanel(const std::optional<KeyAssignment>& assignment) override;
     /// The tip ("click a button on the picture") belongs to the key page: it goes from every
     /// other page and stays on that one.
@@ -97,8 +99,14 @@ class CMousePageUI : public DevicePageWith<MousePageView>
     QString PictureName() const override { return QLatin1String(kPictureName); }
     /// Every selection panel of the settings views.
     QList<QWidget*> PicturePanels() const override;
+    void BindBuiltPanel(QWidget* panel) override;
 
   private:
+    /// The key panel takes the page's kind and the macro names, and waits until a button is
+    /// chosen; the recoil panel takes its folders and reads its files. Both once the panels are
+    /// bound (BindPanels).
+    void BindKeyPanel(CKeySetControlUI& panel);
+    void BindShootPanel(CShootControlUI& panel);
     /// Shows the tip on the key page only; its room stays when hidden, so the picture above it
     /// does not move between the pages.
     void ShowTipForPage();

@@ -14,6 +14,7 @@
 #include "profiles/DeviceKinds.h"
 #include "transport/DeviceEntry.h"
 #include "ui/CDialogBuilder.h"
+#include "ui/CPaintManagerUI.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -87,7 +88,13 @@ std::optional<DevicePageParts> BuildDevicePage(int tabRow, const DevicePageConte
         delete root;
         return std::nullopt;
     }
-    ExpandPanelHosts(parts.page, manager);
+    // The panels behind other pages of their stacks are built when first shown or asked for.
+    CDevicePageUI* page = parts.page;
+    ExpandPanelHosts(page, manager, [page, manager](QWidget* built) {
+        page->PanelBuilt(built);
+        if (manager != nullptr)
+            manager->HookTree(built);
+    });
     parts.page->ApplyPlainTexts();
     // The lighting panel's cards take the arrangement of the kind's page from the start, so that
     // the page never asks for the room of another kind's arrangement.

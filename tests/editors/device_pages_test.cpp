@@ -13,7 +13,9 @@
 #include "editors/CKeyboardPageUI.h"
 #include "editors/CLightControlUI.h"
 #include "editors/CMacroControlUI.h"
+#include "editors/CKeySetControlUI.h"
 #include "editors/CMousePageUI.h"
+#include "editors/CShootControlUI.h"
 #include "editors/PanelHosts.h"
 #include "ui/SkinPaths.h"
 #include "sim/SimHidBackend.h"
@@ -313,6 +315,62 @@ TEST_F(DevicePagesTest, PanelHostsGiveWayToTheirLayoutsWhereTheyStand)
     // Without a layout of its own the host stays and says what it is for.
     EXPECT_EQ(pages->widget(2), placeholder);
     EXPECT_NE(Find(placeholder, "panel_placeholder_hint"), nullptr);
+}
+
+TEST_F(DevicePagesTest, PanelsBehindOtherPagesWaitUntilShownOrAskedForAndArriveBound)
+{
+    const DevicePageParts mouse = Build(kRowMouse);
+    const DevicePageParts keyboard = Build(kRowKeyboard);
+    auto* mousePage = qobject_cast<CMousePageUI*>(mouse.page);
+    auto* keyboardPage = qobject_cast<CDevicePageUI*>(keyboard.page);
+    ASSERT_TRUE(mousePage && keyboardPage);
+    const auto waiting = [](const DevicePageParts& parts) {
+        QStringList names;
+        for (const CPanelHostUI* host : parts.page->findChildren<CPanelHostUI*>())
+            if (host->Waiting())
+                names.append(host->objectName());
+        names.sort();
+        return names;
+    };
+    // Built pages hold none of the panels their users have not opened yet.
+    EXPECT_EQ(waiting(mouse), (QStringList{"KeySetControlItem", "MacroControlItem", "ShootControlItem"}));
+    EXPECT_EQ(waiting(keyboard), (QStringList{"KeySetControlItem", "MacroControlItem"}));
+    for (const CDevicePageUI* page : {static_cast<CDevicePageUI*>(mousePage), keyboardPage}) {
+        EXPECT_EQ(page->BuiltKeyPanel(), nullptr);
+        EXPECT_EQ(page->BuiltMacroPanel(), nullptr);
+    }
+
+    // Shown: the keyboard's macro page is the macro editor, in the host's place, bound to the
+    // device's folder, and its controls talk to the window.
+    keyboard.device->ShowFunctionPage(3);
+    auto* functions = Find<QStackedWidget>(keyboard.page, CDevicePageUI::kFunctionSwitchName);
+    CMacroControlUI* macros = keyboardPage->BuiltMacroPanel();
+    ASSERT_NE(macros, nullptr);
+    EXPECT_EQ(functions->currentWidget(), macros);
+    EXPECT_EQ(functions->currentIndex(), 1);
+    EXPECT_EQ(macros->objectName(), QStringLiteral("MacroControlItem"));
+    EXPECT_FALSE(macros->MacroFolder().empty());
+    EXPECT_EQ(waiting(keyboard), QStringList{"KeySetControlItem"});
+    auto* add = Find<QAbstractButton>(keyboard.page, "macro_btn_name_add");
+    ASSERT_NE(add, nullptr);
+    add->click();
+    EXPECT_EQ(host_.recorder.Count(QStringLiteral("click"), QStringLiteral("macro_btn_name_add")), 1);
+
+    // Asked for: the panel is built where it waits, bound as at binding time, without changing the
+    // page the user sees.
+    auto* keyFunctions = Find<QStackedWidget>(mouse.page, CDevicePageUI::kKeyFunctionSwitchName);
+    QWidget* shown = keyFunctions->currentWidget();
+    CKeySetControlUI* keys = mousePage->KeyPanel();
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keyFunctions->currentWidget(), shown);
+    EXPECT_EQ(keyFunctions->indexOf(keys), 1);
+    EXPECT_EQ(keys->KeyDeviceKind(), mousePage->PageKind());
+    EXPECT_FALSE(keys->PanelShown()) << "waits until a button is chosen";
+    EXPECT_EQ(mousePage->KeyPanel(), keys) << "built once";
+    CShootControlUI* recoil = mousePage->ShootPanel();
+    ASSERT_NE(recoil, nullptr);
+    EXPECT_FALSE(recoil->ProfileFolder().empty());
+    EXPECT_EQ(waiting(mouse), QStringList{"MacroControlItem"});
 }
 
 TEST_F(DevicePagesTest, KeyboardShowsItsOptionsAndKeysInItsControls)
