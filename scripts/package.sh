@@ -39,7 +39,13 @@ if [ -n "$unexpected" ]; then
   echo "unexpected programs in the package: $unexpected" >&2
   exit 1
 fi
-echo "depends: $(dpkg-deb -f "$deb" Depends)"
+depends="$(dpkg-deb -f "$deb" Depends)"
+echo "depends: $depends"
+# libcurl is opened at run time, so dpkg-shlibdeps does not see it: the package must name it.
+if ! grep -q -E '(^|, )libcurl4( |,|$)' <<<"$depends"; then
+  echo "the package does not depend on libcurl4" >&2
+  exit 1
+fi
 
 # The unpacked program finds its data relative to itself and lists the HID collections.
 QT_QPA_PLATFORM=offscreen "$scratch/usr/bin/t47" --list >"$out/list.txt"

@@ -1,6 +1,6 @@
 #include "update/HttpClient.h"
 
-#include <curl/curl.h>
+#include "update/CurlLibrary.h"
 
 #include <csignal>
 #include <signal.h>
@@ -19,11 +19,20 @@ using Clock = std::chrono::steady_clock;
 /// How often the request loop looks at its idle time-outs when nothing happens.
 constexpr long kIdleCheckMs = 200;
 
-void InitCurlOnce()
+/// The loaded library. Only called where a handle shows it was loaded (InitCurlOnce succeeded).
+const CurlLibrary& Curl()
 {
+    return *LoadCurlLibrary();
+}
+
+/// Loads libcurl and readies it once for the process; false when it cannot be loaded.
+bool InitCurlOnce()
+{
+    if (LoadCurlLibrary() == nullptr)
+        return false;
     static std::once_flag once;
     std::call_once(once, [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
+        Curl().global_init(CURL_GLOBAL_DEFAULT);
         // A server that closes while we write must not end the program: the requests run on a
         // worker thread without libcurl's per-call signal juggling (CURLOPT_NOSIGNAL), so a
         // default SIGPIPE is turned off once for the process.
@@ -31,6 +40,7 @@ void InitCurlOnce()
         if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
             ::signal(SIGPIPE, SIG_IGN);
     });
+    return true;
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b)
@@ -43,10 +53,10 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
 struct CurlHeaders
 {
     curl_slist* list = nullptr;
-    ~CurlHeaders() { curl_slist_free_all(list); }
+    ~CurlHeaders() { Curl().slist_free_all(list); }
     bool Append(const std::string& header)
     {
-        curl_slist* grown = curl_slist_append(list, header.c_str());
+        curl_slist* grown = Curl().slist_append(list, header.c_str());
         if (grown == nullptr)
             return false;
         list = grown;
@@ -101,15 +111,16 @@ int OnProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl
 HttpClient::HttpClient(HttpClientSettings settings, ProxySource* proxies)
     : settings_(std::move(settings)), proxies_(proxies)
 {
-    InitCurlOnce();
-    multi_ = curl_multi_init();
+    // Without libcurl no request can be sent: each fails as a failed initialisation.
+    if (InitCurlOnce())
+        multi_ = Curl().multi_init();
 }
 
 HttpClient::~HttpClient()
 {
     std::lock_guard lock(multiLock_);
     if (multi_ != nullptr)
-        curl_multi_cleanup(static_cast<CURLM*>(multi_));
+        Curl().multi_cleanup(static_cast<CURLM*>(multi_));
     multi_ = nullptr;
 }
 
@@ -125,7 +136,7 @@ void HttpClient::Abort()
     aborted_ = true;
     std::lock_guard lock(multiLock_);
     if (multi_ != nullptr)
-        curl_multi_wakeup(static_cast<CURLM*>(multi_));
+        Curl().multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
 void HttpClient::Reset()
@@ -168,12 +179,15 @@ long HttpClient::Request(std::string_view method, const std::string& url, std::s
 
 HttpClient::Attempt HttpClient::Perform(Transfer& transfer, const ProxyConfig* proxy)
 {
-    CURL* easy = curl_easy_init();
     auto* multi = static_cast<CURLM*>(multi_);
-    if (easy == nullptr || multi == nullptr) {
+    if (multi == nullptr) {
         lastError_ = CURLE_FAILED_INIT;
-        if (easy != nullptr)
-            curl_easy_cleanup(easy);
+        return Attempt::NotSent;
+    }
+    const CurlLibrary& curl = Curl();
+    CURL* easy = curl.easy_init();
+    if (easy == nullptr) {
+        lastError_ = CURLE_FAILED_INIT;
         return Attempt::NotSent;
     }
     transfer.uploaded = transfer.downloaded = transfer.uploadTotal = 0;
@@ -185,52 +199,52 @@ HttpClient::Attempt HttpClient::Perform(Transfer& transfer, const ProxyConfig* p
     if (!headersAdded)
         lastError_ = CURLE_OUT_OF_MEMORY; // the request goes on without them
 
-    curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, settings_.userAgent.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
+    curl.easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
+    curl.easy_setopt(easy, CURLOPT_USERAGENT, settings_.userAgent.c_str());
+    curl.easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
+    curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
     // Only the web's two schemes: a redirect or a configured address never opens anything else.
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings_.extraCaFile.empty())
-        curl_easy_setopt(easy, CURLOPT_CAINFO, settings_.extraCaFile.c_str());
+        curl.easy_setopt(easy, CURLOPT_CAINFO, settings_.extraCaFile.c_str());
     if (transfer.post) {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl.easy_setopt(easy, CURLOPT_POST, 1L);
     } else if (!transfer.body.empty()) {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET");
+        curl.easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET");
     }
     if (transfer.post || !transfer.body.empty()) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.body.data());
+        curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.body.size()));
+        curl.easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.body.data());
     }
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl.easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl.easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl.easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     if (transfer.useExplicitProxy && !explicitProxy_.empty()) {
-        curl_easy_setopt(easy, CURLOPT_PROXY, explicitProxy_.c_str());
+        curl.easy_setopt(easy, CURLOPT_PROXY, explicitProxy_.c_str());
         if (!proxyUser_.empty()) {
-            curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, proxyUser_.c_str());
-            curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, proxyPassword_.c_str());
+            curl.easy_setopt(easy, CURLOPT_PROXYUSERNAME, proxyUser_.c_str());
+            curl.easy_setopt(easy, CURLOPT_PROXYPASSWORD, proxyPassword_.c_str());
         }
     } else if (proxy != nullptr) {
-        curl_easy_setopt(easy, CURLOPT_PROXY, proxy->proxy.c_str());
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, proxy->noProxy.c_str());
+        curl.easy_setopt(easy, CURLOPT_PROXY, proxy->proxy.c_str());
+        curl.easy_setopt(easy, CURLOPT_NOPROXY, proxy->noProxy.c_str());
     }
 
-    curl_multi_add_handle(multi, easy);
+    curl.multi_add_handle(multi, easy);
     CURLcode result = CURLE_OK;
     curl_off_t lastUp = -1, lastDown = -1;
     Clock::time_point lastActivity = Clock::now();
     for (;;) {
         int running = 0;
-        curl_multi_perform(multi, &running);
+        curl.multi_perform(multi, &running);
         if (running == 0) {
             int queued = 0;
-            if (CURLMsg* message = curl_multi_info_read(multi, &queued); message != nullptr && message->msg == CURLMSG_DONE)
+            if (CURLMsg* message = curl.multi_info_read(multi, &queued); message != nullptr && message->msg == CURLMSG_DONE)
                 result = message->data.result;
             break;
         }
@@ -240,7 +254,7 @@ HttpClient::Attempt HttpClient::Perform(Transfer& transfer, const ProxyConfig* p
         }
         // Once connected, the send and receive time-outs count the time without any progress.
         curl_off_t connectTime = 0;
-        curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectTime);
+        curl.easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connectTime);
         if (connectTime > 0) {
             if (transfer.uploaded != lastUp || transfer.downloaded != lastDown) {
                 lastUp = transfer.uploaded;
@@ -257,15 +271,15 @@ HttpClient::Attempt HttpClient::Perform(Transfer& transfer, const ProxyConfig* p
         } else {
             lastActivity = Clock::now();
         }
-        curl_multi_poll(multi, nullptr, 0, kIdleCheckMs, nullptr);
+        curl.multi_poll(multi, nullptr, 0, kIdleCheckMs, nullptr);
     }
 
     long requestSize = 0;
-    curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestSize);
+    curl.easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestSize);
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_cleanup(easy);
+    curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl.multi_remove_handle(multi, easy);
+    curl.easy_cleanup(easy);
 
     statusCode_ = status;
     if (result == CURLE_WRITE_ERROR && transfer.response.size() >= transfer.capacity) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
 
 namespace t47 {
@@ -35,6 +36,27 @@ class HttpClientTest : public ::testing::Test
   protected:
     void SetUp() override { test::ClearProxyEnvironment(); }
 };
+
+bool LibcurlMapped()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libcurl") != std::string::npos)
+            return true;
+    return false;
+}
+
+// First in the file, so that it runs before any other test of the process has made a client.
+TEST_F(HttpClientTest, LibcurlArrivesWithTheFirstClientNotWithTheProgram)
+{
+    EXPECT_FALSE(LibcurlMapped());
+    HttpClient client;
+    EXPECT_TRUE(LibcurlMapped());
+    std::vector<char> response;
+    EXPECT_EQ(client.Request("GET", "http://127.0.0.1:1/", "", response), 0);
+    EXPECT_EQ(Text(response), HttpClient::kNoLinkServer) << "and it works";
+}
 
 TEST_F(HttpClientTest, RefusesOtherMethodsAndEmptyUrls)
 {
