@@ -1,6 +1,7 @@
 #include "app/LightRecorderHost.h"
 
 #include "recorder/RecorderProtocol.h"
+#include "transport/ThreadName.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -105,6 +106,7 @@ void LightRecorderHost::StopWatchdog()
 
 void LightRecorderHost::WatchLoop()
 {
+    NameThisThread("t47-rec-watch");
     const std::weak_ptr<LightRecorderHost*> self = self_;
     while (!stop_.WaitFor(std::chrono::milliseconds(kWatchPeriodMs))) {
         const bool running = IsRunning();
