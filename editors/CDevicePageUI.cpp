@@ -31,6 +31,15 @@ QColor ShownColour(LightColor colour)
     return QColor(scaled(colour.red), scaled(colour.green), scaled(colour.blue));
 }
 
+void ApplyPlainTextsBelow(const QWidget* root)
+{
+    for (QWidget* control : root->findChildren<QWidget*>()) {
+        const QVariant text = control->property(CDevicePageUI::kPlainTextProperty);
+        if (text.isValid())
+            ui::SetControlPlainText(control, text.toString());
+    }
+}
+
 } // namespace
 
 CDevicePageUI::CDevicePageUI(QWidget* parent) : QWidget(parent)
@@ -55,19 +64,6 @@ void CDevicePageUI::SetDevice(std::unique_ptr<CBrevantoUSBDevice> device)
     if (device_)
         device_->SetPageView(PageView());
 }
-
-namespace {
-
-void ApplyPlainTextsBelow(const QWidget* root)
-{
-    for (QWidget* control : root->findChildren<QWidget*>()) {
-        const QVariant text = control->property(CDevicePageUI::kPlainTextProperty);
-        if (text.isValid())
-            ui::SetControlPlainText(control, text.toString());
-    }
-}
-
-} // namespace
 
 void CDevicePageUI::ApplyPlainTexts()
 {

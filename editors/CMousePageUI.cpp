@@ -1,7 +1,5 @@
 #include "editors/CMousePageUI.h"
 
-#include "editors/PanelHosts.h"
-
 #include "devices/CBrevantoMouseDevice.h"
 #include "devices/MouseButtonMap.h"
 #include "editors/CKeySetControlUI.h"
