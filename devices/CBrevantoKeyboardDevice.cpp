@@ -336,6 +336,7 @@ bool CBrevantoKeyboardDevice::LinkReady()
 
 int CBrevantoKeyboardDevice::Bracketed(const std::function<int()>& write)
 {
+    std::lock_guard transfer(channel_.TransferLock());
     const int begun = channel_.BeginTransfer();
     if (begun != kResultSuccess)
         return begun;
@@ -496,12 +497,21 @@ int CBrevantoKeyboardDevice::ReadState(int* activeSlot)
 
 int CBrevantoKeyboardDevice::SendSettings(int slot, uint8_t value)
 {
+    return PrepareSettingsWrite(slot, value).RunHere();
+}
+
+DeviceWrite CBrevantoKeyboardDevice::PrepareSettingsWrite(int slot, uint8_t value)
+{
     const KeyboardSettingsBlock block = BuildKeyboardSettingsBlock(
         profile_.ReadLightInfo(), profile_.ReadKeyboardSystem(), value, LightModeCodes());
-    if (!LinkReady())
-        return kResultNoAnswer;
     const auto address = static_cast<uint16_t>(std::max(0, slot) * kbblock::kSlotStride);
-    return Bracketed([&] { return channel_.WriteSettings(block.data(), block.size(), address); });
+    DeviceWrite write;
+    write.transfer = [this, block, address]() -> int {
+        if (!LinkReady())
+            return kResultNoAnswer;
+        return Bracketed([&] { return channel_.WriteSettings(block.data(), block.size(), address); });
+    };
+    return write;
 }
 
 void CBrevantoKeyboardDevice::SyncFromDevice()
@@ -547,57 +557,80 @@ int CBrevantoKeyboardDevice::SendCurrentKeyTable(int tableNumber)
 
 int CBrevantoKeyboardDevice::SendKeyTable(int tableNumber, std::vector<KeyAssignmentEntry> keys)
 {
-    if (!LinkReady())
-        return kResultNoAnswer;
-    // Without the keyboard's own table every slot not written would go out as zero: refuse.
-    if (!tablesRead_)
-        return kResultNoAnswer;
-    std::array<uint8_t, CommandChannel::kDeviceInfoSize> info{};
-    const int infoResult = channel_.ReadDeviceInfo(info.data());
-    if (infoResult != kResultSuccess)
-        return infoResult;
-    SetDeviceInfo(info);
-    if (info[kDeviceInfoKeyCountByte] != tablesKeyCount_)
-        return kResultNoAnswer; // not the board whose tables were read
+    return PrepareKeyTableWrite(tableNumber, keys).RunHere();
+}
 
-    const size_t tableBytes = static_cast<size_t>(tablesKeyCount_) * kBytesPerKeySlot;
-    std::vector<uint8_t> table =
-        BuildDeviceKeyTable(std::span<const uint8_t>(keyTableMirror_.data(), tableBytes), keys, keyMap_,
-                            static_cast<int>(Macros().size()));
-    if (!channel_.SetBlockSize(static_cast<uint16_t>(tableBytes)))
-        return kResultNoAnswer;
-    table.resize(std::max<size_t>(table.size(), channel_.BlockSize()), 0);
-    const int result = Bracketed([&] { return channel_.WriteKeyTable(table.data(), tableNumber); });
+DeviceWrite CBrevantoKeyboardDevice::PrepareKeyTableWrite(int tableNumber, const std::vector<KeyAssignmentEntry>& keys)
+{
+    // Without the keyboard's own table every slot not written would go out as zero: refuse.
+    const bool tablesRead = tablesRead_;
+    const int keyCount = tablesKeyCount_;
+    const size_t tableBytes = static_cast<size_t>(keyCount) * kBytesPerKeySlot;
+    std::vector<uint8_t> table;
+    if (tablesRead)
+        table = BuildDeviceKeyTable(std::span<const uint8_t>(keyTableMirror_.data(), tableBytes), keys, keyMap_,
+                                    static_cast<int>(Macros().size()));
+    DeviceWrite write;
+    write.transfer = [this, tablesRead, keyCount, tableBytes, table, tableNumber]() mutable -> int {
+        std::lock_guard transfer(channel_.TransferLock());
+        if (!LinkReady() || !tablesRead)
+            return kResultNoAnswer;
+        std::array<uint8_t, CommandChannel::kDeviceInfoSize> info{};
+        const int infoResult = channel_.ReadDeviceInfo(info.data());
+        if (infoResult != kResultSuccess)
+            return infoResult;
+        SetDeviceInfo(info);
+        if (info[kDeviceInfoKeyCountByte] != keyCount)
+            return kResultNoAnswer; // not the board whose tables were read
+        if (!channel_.SetBlockSize(static_cast<uint16_t>(tableBytes)))
+            return kResultNoAnswer;
+        table.resize(std::max<size_t>(table.size(), channel_.BlockSize()), 0);
+        return Bracketed([&] { return channel_.WriteKeyTable(table.data(), tableNumber); });
+    };
     // The keyboard holds this table now; the next one starts from it.
-    if (result == kResultSuccess)
-        std::copy_n(table.begin(), tableBytes, keyTableMirror_.begin());
-    return result;
+    write.finished = [this, table, tableBytes](int result) {
+        if (result == kResultSuccess && table.size() >= tableBytes && keyTableMirror_.size() >= tableBytes)
+            std::copy_n(table.begin(), tableBytes, keyTableMirror_.begin());
+    };
+    return write;
 }
 
 int CBrevantoKeyboardDevice::SendMacros(const std::vector<int>& macroNumbers)
 {
-    if (!LinkReady())
-        return 0;
-    std::array<uint8_t, CommandChannel::kDeviceInfoSize> info{};
-    if (channel_.ReadDeviceInfo(info.data()) != kResultSuccess)
-        return kMacroWriteFailed;
-    SetDeviceInfo(info);
+    return PrepareMacroWrite(macroNumbers).RunHere();
+}
 
+DeviceWrite CBrevantoKeyboardDevice::PrepareMacroWrite(const std::vector<int>& macroNumbers)
+{
     const std::vector<MacroInfo> macros = Macros();
-    if (macros.empty() || macroNumbers.empty())
-        return 0;
-    const std::filesystem::path folder = Folder();
+    const bool nothingToSend = macros.empty() || macroNumbers.empty();
     std::vector<MacroEvents> records;
-    for (int number : macroNumbers) {
-        const bool exists = number >= 0 && static_cast<size_t>(number) < macros.size();
-        records.push_back(exists ? ReadMacroEvents(MacroLibrary::MacroFilePath(
-                                       folder, macros[static_cast<size_t>(number)].guid))
-                                 : MacroEvents{});
+    if (!nothingToSend) {
+        const std::filesystem::path folder = Folder();
+        for (int number : macroNumbers) {
+            const bool exists = number >= 0 && static_cast<size_t>(number) < macros.size();
+            records.push_back(exists ? ReadMacroEvents(MacroLibrary::MacroFilePath(
+                                           folder, macros[static_cast<size_t>(number)].guid))
+                                     : MacroEvents{});
+        }
     }
-    const size_t capacity = static_cast<size_t>(info[kDeviceInfoMacroUnitsByte]) * macroimage::kMemoryUnit;
-    const int result = SendMacroImage(channel_, records, capacity);
-    // The caller tells the user a positive count of events to remove; every failure is one -1.
-    return result < 0 ? kMacroWriteFailed : result;
+    DeviceWrite write;
+    write.transfer = [this, nothingToSend, records = std::move(records)]() -> int {
+        std::lock_guard transfer(channel_.TransferLock());
+        if (!LinkReady())
+            return 0;
+        std::array<uint8_t, CommandChannel::kDeviceInfoSize> info{};
+        if (channel_.ReadDeviceInfo(info.data()) != kResultSuccess)
+            return kMacroWriteFailed;
+        SetDeviceInfo(info);
+        if (nothingToSend)
+            return 0;
+        const size_t capacity = static_cast<size_t>(info[kDeviceInfoMacroUnitsByte]) * macroimage::kMemoryUnit;
+        const int result = SendMacroImage(channel_, records, capacity);
+        // The caller tells the user a positive count of events to remove; every failure is one -1.
+        return result < 0 ? kMacroWriteFailed : result;
+    };
+    return write;
 }
 
 // --- custom per-key lighting ---------------------------------------------------------------------

@@ -94,6 +94,9 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     int SendMacros() override { return SendMacros(CollectUsedMacroNumbers()); }
     /// The settings block of on-board slot 0.
     int SendSettings() override { return SendSettings(0, 0); }
+    DeviceWrite PrepareSettingsWrite() override { return PrepareSettingsWrite(0, 0); }
+    DeviceWrite PrepareMacroWrite() override { return PrepareMacroWrite(CollectUsedMacroNumbers()); }
+    DeviceWrite PrepareKeyTableWrite() override { return PrepareKeyTableWrite(0, keyList_); }
     void LoadNameLists() override;
     void ShowFunctionPage(int functionType) override;
     void LoadProfileFiles() override;
@@ -135,13 +138,16 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     /// tables were read or when it reports another key count than then; otherwise the channel's
     /// result.
     int SendKeyTable(int tableNumber, std::vector<KeyAssignmentEntry> keys);
+    DeviceWrite PrepareKeyTableWrite(int tableNumber, const std::vector<KeyAssignmentEntry>& keys);
     int SendCurrentKeyTable(int tableNumber);
     /// Writes the macro image of the listed macros. 0 when sent or when there is nothing to send
     /// (also while disconnected); a positive count of events to remove when it does not fit (nothing
     /// sent); kMacroWriteFailed when the transfer fails.
     int SendMacros(const std::vector<int>& macroNumbers);
+    DeviceWrite PrepareMacroWrite(const std::vector<int>& macroNumbers);
     /// Writes the settings block from the profile at on-board slot `slot`, `value` in byte 0.
     int SendSettings(int slot, uint8_t value);
+    DeviceWrite PrepareSettingsWrite(int slot, uint8_t value);
 
     /// The keyboard settings as three words of two 16-bit values each.
     KeyboardSettingsWords GetKeyboardSettings() const { return PackKeyboardSettings(settings_); }

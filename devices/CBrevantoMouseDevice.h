@@ -73,6 +73,9 @@ class CBrevantoMouseDevice : public CBrevantoUSBDevice
     int SendMacros() override;
     /// SendSettings(0, 0, 1, screen size); 1 when written, 0 when not.
     int SendSettings() override;
+    DeviceWrite PrepareSettingsWrite() override;
+    DeviceWrite PrepareMacroWrite() override;
+    DeviceWrite PrepareKeyTableWrite() override;
     void LoadNameLists() override;
     void ShowFunctionPage(int functionType) override;
     void LoadProfileFiles() override;
@@ -98,6 +101,9 @@ class CBrevantoMouseDevice : public CBrevantoUSBDevice
     /// channel closed the block last read is applied again.
     bool ReadState();
     bool SendSettings(int slot, int value, int flag, int screenWidth, int screenHeight);
+    DeviceWrite PrepareSettingsWrite(int slot, int value, int flag, int screenWidth, int screenHeight);
+    /// The key table write of `keyList` as the tables stand now (see SendKeyTable).
+    DeviceWrite PrepareKeyTableWrite(int table, const std::vector<KeyAssignmentEntry>& keyList);
     /// Writes the key table built from `keyList`; `table` is the key table's base (only 0 is
     /// accepted by the device). False when the tables were never read or a command failed.
     bool SendKeyTable(int table, const std::vector<KeyAssignmentEntry>& keyList);
@@ -108,8 +114,13 @@ class CBrevantoMouseDevice : public CBrevantoUSBDevice
     /// a positive number of events to remove when the image exceeds the device's macro memory
     /// (nothing sent); kMacrosFailed when the link did not answer or a command failed.
     int SendMacros(const std::vector<int>& macros);
+    /// The macro image of the listed macros as the files stand now; its transfer's result is
+    /// SendMacros'.
+    DeviceWrite PrepareMacroWrite(const std::vector<int>& macros);
     /// Sends the four recoil files as the shoot image; true when written.
     bool SendShootImage();
+    /// The shoot image of the four recoil files as they stand now; 1 when written.
+    DeviceWrite PrepareShootWrite();
     /// Applies a report of the mouse's buttons and refreshes the page (UI thread).
     void OnDeviceReport(uint16_t value);
     /// Forgets the learned button slots and learns them from the table the mouse holds now.

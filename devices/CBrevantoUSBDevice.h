@@ -9,6 +9,7 @@
 // the small interfaces of DeviceViews.h.
 
 #include "devices/DeviceViews.h"
+#include "devices/DeviceWrite.h"
 #include "lighting/LightTables.h"
 #include "devices/NotificationLink.h"
 #include "lighting/HostLightSender.h"
@@ -87,6 +88,12 @@ public:
     virtual int SendCurrentKeyTable() { return 0; }
     virtual int SendMacros() { return 0; }
     virtual int SendSettings() { return 0; }
+    /// The writes of SendSettings, SendMacros and SendKeyTable prepared from the working copies as
+    /// they stand now, for the device's strand (see DeviceWrite). A kind whose write is not split
+    /// gives the whole Send… operation to run on the owner thread.
+    virtual DeviceWrite PrepareSettingsWrite() { return OwnerWrite([this] { return SendSettings(); }); }
+    virtual DeviceWrite PrepareMacroWrite() { return OwnerWrite([this] { return SendMacros(); }); }
+    virtual DeviceWrite PrepareKeyTableWrite() { return OwnerWrite([this] { return SendKeyTable(); }); }
     virtual void LoadNameLists() {}
     virtual void SetSpareKeyMap(const std::map<int, int>& keyMap) { spareKeyMap_ = keyMap; }
     virtual void StepZoneLevel(int zone, int mode);
@@ -198,6 +205,12 @@ public:
     int64_t NowMs() const { return nowMs_(); }
 
 protected:
+    static DeviceWrite OwnerWrite(std::function<int()> write)
+    {
+        DeviceWrite prepared;
+        prepared.ownerWrite = std::move(write);
+        return prepared;
+    }
     /// Sets every preview colour to one value.
     void FillPreview(LightColor colour);
     /// The flash toggle of the flash steppers; true when it flipped.

@@ -22,6 +22,7 @@ bool CBrevantoMouseDevice::LinkAnswers()
 template <typename Write> bool CBrevantoMouseDevice::RunTransfer(Write&& write)
 {
     CommandChannel& channel = Channel();
+    std::lock_guard transfer(channel.TransferLock());
     if (!LinkAnswers() || channel.BeginTransfer() != kResultSuccess)
         return false;
     if (!LinkAnswers() || write() != kResultSuccess)
@@ -225,16 +226,33 @@ MouseSettingsBlock CBrevantoMouseDevice::MakeSettingsBlock(int value, int flag, 
 
 bool CBrevantoMouseDevice::SendSettings(int slot, int value, int flag, int screenWidth, int screenHeight)
 {
+    return PrepareSettingsWrite(slot, value, flag, screenWidth, screenHeight).RunHere() == kResultSuccess;
+}
+
+DeviceWrite CBrevantoMouseDevice::PrepareSettingsWrite(int slot, int value, int flag, int screenWidth,
+                                                       int screenHeight)
+{
     const auto bytes = MakeSettingsBlock(value, flag, screenWidth, screenHeight).Serialise();
-    if (!Channel().IsConnected())
-        return false;
     const auto address = static_cast<uint16_t>(slot * mouseblock::kSlotStride);
-    return RunTransfer([&] { return Channel().WriteSettings(bytes.data(), bytes.size(), address); });
+    DeviceWrite write;
+    write.transfer = [this, bytes, address]() -> int {
+        if (!Channel().IsConnected())
+            return kResultNoAnswer;
+        return RunTransfer([&] { return Channel().WriteSettings(bytes.data(), bytes.size(), address); })
+                   ? kResultSuccess
+                   : kResultNoAnswer;
+    };
+    return write;
 }
 
 int CBrevantoMouseDevice::SendSettings()
 {
-    return SendSettings(0, 0, 1, screenWidth_, screenHeight_) ? kResultSuccess : kResultNoAnswer;
+    return PrepareSettingsWrite().RunHere();
+}
+
+DeviceWrite CBrevantoMouseDevice::PrepareSettingsWrite()
+{
+    return PrepareSettingsWrite(0, 0, 1, screenWidth_, screenHeight_);
 }
 
 // --- key table and macros ----------------------------------------------------------------------------
@@ -257,25 +275,44 @@ std::vector<std::string> CBrevantoMouseDevice::CollectUsedMacros()
 
 bool CBrevantoMouseDevice::SendKeyTable(int table, const std::vector<KeyAssignmentEntry>& keyList)
 {
-    CommandChannel& channel = Channel();
-    if (!channel.IsConnected() || !LinkAnswers())
-        return false;
-    std::array<uint8_t, CommandChannel::kDeviceInfoSize> info{};
-    if (channel.ReadDeviceInfo(info.data()) != kResultSuccess)
-        return false;
-    SetDeviceInfo(info);
+    return PrepareKeyTableWrite(table, keyList).RunHere() == kResultSuccess;
+}
+
+DeviceWrite CBrevantoMouseDevice::PrepareKeyTableWrite(int table, const std::vector<KeyAssignmentEntry>& keyList)
+{
     // Without the table read at attach every button would be unknown and the device's whole
     // table would be overwritten with zeros; a mouse reporting another key count is not the one
     // whose table was read.
-    if (!tablesRead_ || info[mouseinfo::kKeyCountByte] != tablesKeyCount_)
-        return false;
+    const bool tablesRead = tablesRead_;
+    const int keyCount = tablesKeyCount_;
     const int macroCount = MacroLibrary::Load(MacroListPath()).Count();
-    const MouseKeyTableImage image = BuildMouseKeyTable(deviceKeyTable_, buttonMap_, keyList, macroCount);
-    if (!RunTransfer([&] { return channel.WriteKeyTable(image.bytes.data(), table); }))
-        return false;
+    const auto bytes = BuildMouseKeyTable(deviceKeyTable_, buttonMap_, keyList, macroCount).bytes;
+    DeviceWrite write;
+    write.transfer = [this, tablesRead, keyCount, bytes, table]() -> int {
+        CommandChannel& channel = Channel();
+        std::lock_guard transfer(channel.TransferLock());
+        if (!channel.IsConnected() || !LinkAnswers())
+            return kResultNoAnswer;
+        std::array<uint8_t, CommandChannel::kDeviceInfoSize> info{};
+        if (channel.ReadDeviceInfo(info.data()) != kResultSuccess)
+            return kResultNoAnswer;
+        SetDeviceInfo(info);
+        if (!tablesRead || info[mouseinfo::kKeyCountByte] != keyCount)
+            return kResultNoAnswer;
+        return RunTransfer([&] { return channel.WriteKeyTable(bytes.data(), table); }) ? kResultSuccess
+                                                                                       : kResultNoAnswer;
+    };
     // The mouse holds this table now; the next one starts from it.
-    deviceKeyTable_ = image.bytes;
-    return true;
+    write.finished = [this, bytes](int result) {
+        if (result == kResultSuccess)
+            deviceKeyTable_ = bytes;
+    };
+    return write;
+}
+
+DeviceWrite CBrevantoMouseDevice::PrepareKeyTableWrite()
+{
+    return PrepareKeyTableWrite(0, keyList_);
 }
 
 bool CBrevantoMouseDevice::SendCurrentKeyTable(int table)
@@ -295,45 +332,62 @@ int CBrevantoMouseDevice::SendCurrentKeyTable()
 
 int CBrevantoMouseDevice::SendMacros(const std::vector<int>& macros)
 {
-    CommandChannel& channel = Channel();
-    if (!channel.IsConnected() || !LinkAnswers())
-        return kMacrosFailed;
-    std::array<uint8_t, CommandChannel::kDeviceInfoSize> info{};
-    if (channel.ReadDeviceInfo(info.data()) != kResultSuccess)
-        return kMacrosFailed;
-    SetDeviceInfo(info);
+    return PrepareMacroWrite(macros).RunHere();
+}
+
+DeviceWrite CBrevantoMouseDevice::PrepareMacroWrite(const std::vector<int>& macros)
+{
     const std::vector<MacroInfo> library = MacroLibrary::Load(MacroListPath()).Macros();
-    if (library.empty() || macros.empty())
-        return 0;
-    std::vector<MacroEvents> events;
-    for (int index : macros) {
-        // A position the list no longer holds keeps its place, as a macro without events.
-        const bool known = index >= 0 && static_cast<size_t>(index) < library.size();
-        events.push_back(known ? ReadMacroEvents(MacroLibrary::MacroFilePath(
-                                     ProfileFolder(), library[static_cast<size_t>(index)].guid))
-                               : MacroEvents{});
+    const bool nothingToSend = library.empty() || macros.empty();
+    std::vector<uint8_t> image;
+    if (!nothingToSend) {
+        std::vector<MacroEvents> events;
+        for (int index : macros) {
+            // A position the list no longer holds keeps its place, as a macro without events.
+            const bool known = index >= 0 && static_cast<size_t>(index) < library.size();
+            events.push_back(known ? ReadMacroEvents(MacroLibrary::MacroFilePath(
+                                         ProfileFolder(), library[static_cast<size_t>(index)].guid))
+                                   : MacroEvents{});
+        }
+        image = BuildMacroImage(events);
     }
-    const std::vector<uint8_t> image = BuildMacroImage(events);
-    if (const int over = MacroEventsOverCapacity(image.size(), MacroCapacity()); over > 0)
-        return over;
-    return RunTransfer([&] { return channel.WriteMacroImage(image.data(), image.size()); }) ? 0
-                                                                                            : kMacrosFailed;
+    DeviceWrite write;
+    write.transfer = [this, nothingToSend, image = std::move(image)]() -> int {
+        CommandChannel& channel = Channel();
+        std::lock_guard transfer(channel.TransferLock());
+        if (!channel.IsConnected() || !LinkAnswers())
+            return kMacrosFailed;
+        std::array<uint8_t, CommandChannel::kDeviceInfoSize> info{};
+        if (channel.ReadDeviceInfo(info.data()) != kResultSuccess)
+            return kMacrosFailed;
+        SetDeviceInfo(info);
+        if (nothingToSend)
+            return 0;
+        if (const int over = MacroEventsOverCapacity(image.size(), MacroCapacity()); over > 0)
+            return over;
+        return RunTransfer([&] { return channel.WriteMacroImage(image.data(), image.size()); }) ? 0
+                                                                                                : kMacrosFailed;
+    };
+    return write;
 }
 
 int CBrevantoMouseDevice::SendMacros()
 {
-    return SendMacros(CollectUsedMacroIndices());
+    return PrepareMacroWrite().RunHere();
+}
+
+DeviceWrite CBrevantoMouseDevice::PrepareMacroWrite()
+{
+    return PrepareMacroWrite(CollectUsedMacroIndices());
 }
 
 bool CBrevantoMouseDevice::SendShootImage()
 {
-    CommandChannel& channel = Channel();
-    if (!channel.IsConnected() || !LinkAnswers())
-        return false;
-    std::array<uint8_t, CommandChannel::kDeviceInfoSize> info{};
-    if (channel.ReadDeviceInfo(info.data()) != kResultSuccess)
-        return false;
-    SetDeviceInfo(info);
+    return PrepareShootWrite().RunHere() == kResultSuccess;
+}
+
+DeviceWrite CBrevantoMouseDevice::PrepareShootWrite()
+{
     std::vector<MacroEvents> weapons;
     for (int weapon = 0; weapon < RecoilFile::kWeaponCount; ++weapon) {
         Json::Value document = readjsonFile(RecoilFile::PathIn(ProfileFolder(), weapon));
@@ -342,8 +396,20 @@ bool CBrevantoMouseDevice::SendShootImage()
             document = readjsonFile(RecoilFile::PathIn(DefaultDataFolder(), weapon));
         weapons.push_back(MacroEventsFromJson(document));
     }
-    const std::vector<uint8_t> image = BuildMacroImage(weapons);
-    return RunTransfer([&] { return channel.WriteShootImage(image.data(), image.size()); });
+    DeviceWrite write;
+    write.transfer = [this, image = BuildMacroImage(weapons)]() -> int {
+        CommandChannel& channel = Channel();
+        std::lock_guard transfer(channel.TransferLock());
+        if (!channel.IsConnected() || !LinkAnswers())
+            return kResultNoAnswer;
+        std::array<uint8_t, CommandChannel::kDeviceInfoSize> info{};
+        if (channel.ReadDeviceInfo(info.data()) != kResultSuccess)
+            return kResultNoAnswer;
+        SetDeviceInfo(info);
+        return RunTransfer([&] { return channel.WriteShootImage(image.data(), image.size()); }) ? kResultSuccess
+                                                                                                : kResultNoAnswer;
+    };
+    return write;
 }
 
 } // namespace t47

@@ -216,14 +216,23 @@ int MousePadLightingDevice::ReadState()
 
 int MousePadLightingDevice::SendSettingsToSlot(int slot)
 {
+    return PrepareSettingsWriteToSlot(slot).RunHere();
+}
+
+DeviceWrite MousePadLightingDevice::PrepareSettingsWriteToSlot(int slot)
+{
     const std::array<uint8_t, PadStateRecord::kSize> block = State().ToDeviceBlock(ModeCodes());
-    if (!channel_.IsConnected())
-        return kResultNoAnswer;
-    int result = channel_.BeginTransfer();
-    result =
-        FirstFailure(result, channel_.WriteSettings(block.data(), block.size(),
-                                                    PadStateRecord::WriteAddress(static_cast<uint8_t>(slot))));
-    return FirstFailure(result, channel_.EndTransfer());
+    const uint16_t address = PadStateRecord::WriteAddress(static_cast<uint8_t>(slot));
+    DeviceWrite write;
+    write.transfer = [this, block, address]() -> int {
+        if (!channel_.IsConnected())
+            return kResultNoAnswer;
+        std::lock_guard transfer(channel_.TransferLock());
+        int result = channel_.BeginTransfer();
+        result = FirstFailure(result, channel_.WriteSettings(block.data(), block.size(), address));
+        return FirstFailure(result, channel_.EndTransfer());
+    };
+    return write;
 }
 
 void MousePadLightingDevice::ReadInfo()

@@ -43,6 +43,7 @@ class MousePadLightingDevice : public CBrevantoUSBDevice
     void ApplyProfile() override;
     /// The state block to slot 0.
     int SendSettings() override { return SendSettingsToSlot(0); }
+    DeviceWrite PrepareSettingsWrite() override { return PrepareSettingsWriteToSlot(0); }
     void LoadNameLists() override;
     /// Primes the level of every preview entry whose wave cell is set, not only the first nine.
     void PrepareZoneWave() override;
@@ -67,6 +68,7 @@ class MousePadLightingDevice : public CBrevantoUSBDevice
     /// slot × 25. The channel's result:
     /// 1 on success, 0 when the device is not connected, else the first failure.
     int SendSettingsToSlot(int slot);
+    DeviceWrite PrepareSettingsWriteToSlot(int slot);
     /// Reads the device information block (kept only when the read succeeds).
     void ReadInfo();
 

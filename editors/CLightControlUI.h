@@ -8,7 +8,7 @@
 //
 // Setters never raise notifications; only the user's own changes reach the main window.
 
-#include "editors/LightPanelRules.h"
+#include "lighting/LightPanelRules.h"
 #include "profiles/DefaultLightTable.h"
 #include "profiles/ProfileRecords.h"
 

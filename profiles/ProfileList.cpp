@@ -411,6 +411,56 @@ bool ProfileList::AddProfile()
     return AppendProfile(name, readjsonFile(factoryPath_));
 }
 
+bool ProfileList::AddNamedProfile(const std::string& name)
+{
+    if (items_.size() >= static_cast<std::size_t>(kMaxAddedProfiles) || IsBlank(name) || NameTaken(name)) {
+        return false;
+    }
+    return AppendProfile(name, readjsonFile(factoryPath_));
+}
+
+bool ProfileList::DeleteProfileAt(int position)
+{
+    if (position == selected_) {
+        return DeleteProfile();
+    }
+    if (position < 0 || static_cast<std::size_t>(position) >= items_.size() || items_.size() < 2) {
+        return false;
+    }
+    // Another profile than the one the device runs: the selection stays on that one.
+    const std::string running = currentUuid_;
+    Json::Value list = ReloadList();
+    const std::string uuid = UuidAt(list, position);
+    list[kProfileList].removeIndex(static_cast<Json::ArrayIndex>(position), nullptr);
+    const auto stored = JsonInteger(JsonMember(list, kProfileSelect));
+    if (stored > position) {
+        list[kProfileSelect] = static_cast<int>(stored - 1);
+    }
+    std::error_code error;
+    const auto path = ProfilePath(uuid);
+    bool setAside = false;
+    if (!path.empty() && std::filesystem::exists(path, error)) {
+        std::filesystem::rename(path, DeletedPath(uuid), error);
+        setAside = !error;
+    }
+    if (!WriteList(list)) {
+        if (setAside) {
+            std::filesystem::rename(DeletedPath(uuid), path, error);
+        }
+        return false;
+    }
+    list_ = list;
+    items_.erase(items_.begin() + position);
+    if (setAside) {
+        std::filesystem::remove(DeletedPath(uuid), error);
+    }
+    if (selected_ > position) {
+        --selected_;
+    }
+    currentUuid_ = running;
+    return true;
+}
+
 bool ProfileList::DeleteProfile()
 {
     const int position = selected_;
@@ -461,7 +511,16 @@ bool ProfileList::CopyProfile()
     while (NameTaken(name)) {
         name += kCopySuffix;
     }
-    const Json::Value source = readjsonFile(ProfilePath(UuidAt(ReloadList(), selected_)));
+    return CopyProfileAt(selected_, name);
+}
+
+bool ProfileList::CopyProfileAt(int position, const std::string& name)
+{
+    if (position < 0 || static_cast<std::size_t>(position) >= items_.size() ||
+        items_.size() >= static_cast<std::size_t>(kMaxAddedProfiles) || IsBlank(name) || NameTaken(name)) {
+        return false;
+    }
+    const Json::Value source = readjsonFile(ProfilePath(UuidAt(ReloadList(), position)));
     return AppendProfile(name, source);
 }
 
@@ -492,10 +551,15 @@ bool ProfileList::ImportProfile(const std::filesystem::path& path)
 
 bool ProfileList::ExportProfile(const std::filesystem::path& path)
 {
-    if (selected_ < 0) {
+    return ExportProfileAt(selected_, path);
+}
+
+bool ProfileList::ExportProfileAt(int position, const std::filesystem::path& path) const
+{
+    if (position < 0 || static_cast<std::size_t>(position) >= items_.size()) {
         return false;
     }
-    const Json::Value document = readjsonFile(ProfilePath(UuidAt(ReloadList(), selected_)));
+    const Json::Value document = readjsonFile(ProfilePath(UuidAt(ReloadList(), position)));
     return document.isObject() && writejsonFile(path, document);
 }
 
@@ -526,24 +590,31 @@ bool ProfileList::ResetProfile()
 
 RenameResult ProfileList::RenameProfile(const std::string& name)
 {
+    return RenameProfileAt(selected_, name);
+}
+
+RenameResult ProfileList::RenameProfileAt(int position, const std::string& name)
+{
     if (items_.empty()) {
         return RenameResult::NameTaken;
     }
     if (IsBlank(name)) {
         return RenameResult::Blank;
     }
-    if (selected_ < 0 || NameTaken(name, selected_)) {
+    if (position < 0 || static_cast<std::size_t>(position) >= items_.size() || NameTaken(name, position)) {
         return RenameResult::NameTaken;
     }
     Json::Value list = ReloadList();
-    JsonObjectElement(list[kProfileList], selected_)[keys::kProfileName] = name;
+    JsonObjectElement(list[kProfileList], position)[keys::kProfileName] = name;
     if (!WriteList(list)) {
         return RenameResult::WriteFailed;
     }
     list_ = list;
-    items_[static_cast<std::size_t>(selected_)] = name;
-    nameEdit_ = name;
-    const auto path = ProfilePath(UuidAt(list, selected_));
+    items_[static_cast<std::size_t>(position)] = name;
+    if (position == selected_) {
+        nameEdit_ = name;
+    }
+    const auto path = ProfilePath(UuidAt(list, position));
     Json::Value document = readjsonFile(path);
     if (document.isObject()) {
         document[keys::kProfileName] = name;

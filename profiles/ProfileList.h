@@ -82,19 +82,31 @@ class ProfileList
 
     /// A new "profile%d" from the factory profile, unless 50 profiles exist. The selection stays.
     bool AddProfile();
+    /// A new profile of this name from the factory profile; false when the name is blank or taken,
+    /// or 50 profiles exist. The selection stays.
+    bool AddNamedProfile(const std::string& name);
     /// Deletes the selected profile and its file, never the last one; selects the one before it (or
     /// the first) with notification.
     bool DeleteProfile();
+    /// Deletes the profile at `position`, never the last one. The selected profile: as
+    /// DeleteProfile; another: the selection stays on the profile it names.
+    bool DeleteProfileAt(int position);
     /// A copy of the selected profile named "%s copy" (repeated until the name is free).
     bool CopyProfile();
+    /// A copy of the profile at `position` named `name`; false when the name is blank or taken.
+    bool CopyProfileAt(int position, const std::string& name);
     /// Adds a profile file from elsewhere, named after the file ("(%d)" appended while taken).
     bool ImportProfile(const std::filesystem::path& path);
     /// Writes the selected profile's document to the path, unchanged.
     bool ExportProfile(const std::filesystem::path& path);
+    bool ExportProfileAt(int position, const std::filesystem::path& path) const;
     /// Replaces the selected profile by the factory profile, keeping its names; a headset keeps its
     /// custom equalisers.
     bool ResetProfile();
     RenameResult RenameProfile(const std::string& name);
+    RenameResult RenameProfileAt(int position, const std::string& name);
+    /// The profile names in list order.
+    const std::vector<std::string>& Names() const { return items_; }
 
     const std::string& GetProfileNameEdit() const { return nameEdit_; }
     void SetProfileNameEdit(const std::string& name) { nameEdit_ = name; }

@@ -3,8 +3,9 @@
 // 2.4 GHz receiver link, and the command set on top (chunked reads and writes, status checks,
 // one integer result). Exactly one link is in use; discovery opens it and sets the link mode.
 //
-// Lock order: command lock, then link lock; stream lock, then link lock. The command lock is
-// taken per packet, so multi-packet transfers of two threads may interleave between packets.
+// Lock order: transfer lock, then command lock, then link lock; stream lock, then link lock. The
+// command lock is taken per packet; a bracketed multi-packet transfer holds the transfer lock
+// throughout, so that transfers of two threads never interleave their packets.
 
 #include "transport/CommandPacket.h"
 #include "transport/HidDevice.h"
@@ -61,6 +62,11 @@ public:
     HidDevice& ReceiverLink() { return receiverLink_; }
     /// Held by discovery while it opens a link.
     std::mutex& LinkLock() { return linkLock_; }
+    /// Held for a whole bracketed transfer (BeginTransfer … EndTransfer) and the block size it
+    /// sets, so that a transfer from the device's strand and one from the owner thread never
+    /// interleave their packets. Taken before the command lock; recursive, as a write may nest
+    /// its bracket inside a larger one.
+    std::recursive_mutex& TransferLock() { return transferLock_; }
     /// Tests shorten the time-outs; the device defaults are 1000 ms wired and 5000 ms receiver.
     void SetTimeouts(int wiredMs, int receiverMs);
 
@@ -108,6 +114,7 @@ private:
     HidDevice wiredLink_;
     HidDevice receiverLink_;
     std::mutex linkLock_;
+    std::recursive_mutex transferLock_;
     std::mutex commandLock_;
     std::mutex streamLock_;
 

@@ -4,7 +4,7 @@
 #include "EditorsTestSupport.h"
 
 #include "editors/CLightControlUI.h"
-#include "editors/LightPanelRules.h"
+#include "lighting/LightPanelRules.h"
 #include "ui/CColorPaletteUI.h"
 #include "ui/CDialogBuilder.h"
 #include "ui/LanguageText.h"

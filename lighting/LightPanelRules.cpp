@@ -1,4 +1,4 @@
-#include "editors/LightPanelRules.h"
+#include "lighting/LightPanelRules.h"
 
 namespace t47::lightpanel {
 namespace {
