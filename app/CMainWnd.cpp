@@ -98,7 +98,8 @@ constexpr ControlFactoryRow kControlFactory[] = {
 
 CMainWnd::CMainWnd(const MainWndServices& services)
     : WindowImplBase(nullptr, Qt::Window), backend_(services.backend), hotplug_(services.hotplug),
-      dispatcher_(services.dispatcher), bus_(services.bus), audioLibrary_(services.audioLibrary), connector_(slots_, *this),
+      dispatcher_(services.dispatcher), service_(std::make_unique<service::DeviceService>(services.dispatcher)),
+      bus_(services.bus), audioLibrary_(services.audioLibrary), connector_(slots_, *this),
       syncEngine_(deviceLists_), recorderRelay_(deviceLists_),
       recorder_(std::make_unique<LightRecorderHost>(bus_, dispatcher_, services.recorderProgram,
                                                     services.recorderArguments)),
@@ -116,6 +117,7 @@ CMainWnd::CMainWnd(const MainWndServices& services)
                             [this](ui::TNotifyUI& msg) { OnHookFocus(msg); });
     // In the tray or minimised the window shows nothing: its pixels need not stay in memory.
     ui::ReleaseBackingStoreWhileHidden(this);
+    service_->Subscribe([this](const service::ServiceEvent& event) { OnServiceEvent(event); });
 }
 
 CMainWnd::~CMainWnd()
@@ -239,6 +241,8 @@ void CMainWnd::StopWorkers()
 
 void CMainWnd::StopDeviceWorkers()
 {
+    // The strands first: no write of theirs may run while the devices' own threads go.
+    service_->Stop();
     for (const DevicePageRecord& record : pages_)
         if (record.device != nullptr)
             record.device->StopWorkerThreads();

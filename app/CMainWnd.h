@@ -14,6 +14,7 @@
 #include "lighting/SyncLightThread.h"
 #include "lighting/SyncLighting.h"
 #include "lighting/SyncLightingAudio.h"
+#include "service/DeviceService.h"
 #include "transport/CaptureThread.h"
 #include "transport/SlotList.h"
 #include "ui/CTrayIcon.h"
@@ -106,6 +107,9 @@ class CMainWnd : public ui::WindowImplBase,
     const DevicePageRecord* RecordOf(const CBrevantoUSBDevice* device) const;
     const std::vector<DevicePageRecord>& DevicePages() const { return pages_; }
     DeviceConnector& Connector() { return connector_; }
+    /// The device service every front end shares: the window's own changes go through it, and
+    /// it tells the window what others changed.
+    service::DeviceService& Service() { return *service_; }
     SlotList& Slots() { return slots_; }
     int LightControl() const { return lightControl_; }
     bool Awake() const { return awake_; }
@@ -271,21 +275,20 @@ class CMainWnd : public ui::WindowImplBase,
     void OnProfileUnlink(ui::TNotifyUI& msg);
     QString FocusNoteKey() const;
 
-    // the profile switch's write, one step per turn of the event loop (CMainWndProfileWrite.cpp)
-    using WriteStep = std::function<void()>;
+    // the profile switch's write on the device's strand, and what the device service tells the
+    // window (CMainWndProfileWrite.cpp)
     void WriteProfileStepwise(CBrevantoUSBDevice& device);
-    void RunProfileWriteStep(const CBrevantoUSBDevice* device, int run,
-                             std::shared_ptr<const std::vector<WriteStep>> steps, size_t next);
     void ShowProfileWriteProgress();
-    /// A device's write in progress: which run it is (a newer switch supersedes it) and its steps.
+    void OnServiceEvent(const service::ServiceEvent& event);
+    /// A device's whole-profile write in progress (by the device's number in the service): the
+    /// latest write (a newer switch supersedes it) and how far it has come.
     struct ProfileWrite
     {
-        int run = 0;
+        uint64_t batch = 0;
         size_t done = 0;
         size_t total = 0;
     };
-    std::map<const CBrevantoUSBDevice*, ProfileWrite> profileWrites_;
-    int profileWriteRuns_ = 0;
+    std::map<int, ProfileWrite> profileWrites_;
 
     // messages (CMainWndMessages.cpp)
     void OnTrayNotify(qintptr mouseMessage);
@@ -395,6 +398,7 @@ class CMainWnd : public ui::WindowImplBase,
     HidBackend& backend_;
     std::vector<HotplugSource*> hotplug_;
     Dispatcher& dispatcher_;
+    std::unique_ptr<service::DeviceService> service_;
     MessageBusHost* bus_;
     AudioConfigLibrary* audioLibrary_;
 

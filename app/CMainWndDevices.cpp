@@ -60,6 +60,8 @@ CBrevantoUSBDevice* CMainWnd::CreateDevicePage(int tabRow)
     PlaceDevicePage(record);
     HideMissingInputSettings(record.page);
     pages_.push_back(record);
+    if (record.profileBar != nullptr)
+        service_->AddDevice(*record.device, record.profileBar->List());
     deviceLists_.Add(kDeviceTabTable[static_cast<size_t>(tabRow)].kindCode, record.device);
     // A device that joins later takes the window's present state.
     record.device->SetHostLighting(awake_ && lightControl_ == kLightControlOn);
@@ -259,6 +261,9 @@ void CMainWnd::HideDeviceTab(CBrevantoUSBDevice& device)
 
 void CMainWnd::DevicesChanged()
 {
+    for (const DevicePageRecord& record : pages_)
+        if (record.device != nullptr)
+            service_->NoteConnection(*record.device);
     UpdateNoDeviceIndicator();
     BringToFront();
 }

@@ -1,67 +1,69 @@
 // The profile switch writes a whole profile to the device: its settings, its macro image and its
-// key table. Over a 2.4 GHz receiver that takes a second or more, so the write is not one long
-// call: each part runs in a turn of the event loop of its own, the window repaints and answers in
-// between, and "setting_progress" shows how far the write has come. A newer switch of the same
-// device supersedes the parts not yet written (it writes everything again).
+// key table. Over a 2.4 GHz receiver that takes a second or more, so the window hands the write
+// to the device service, which transfers it on the device's strand; "setting_progress" follows
+// the parts as the service reports them, and a newer switch of the same device supersedes the
+// parts not yet written (it writes everything again).
 //
-// The parts stay on the UI thread, where every device operation runs: the device's working copies
-// and its page are not shared with another thread.
+// The window also follows every other change the service reports: a change a command line or
+// another program made shows in the window's page at once.
 
 #include "app/CMainWnd.h"
 
 #include "devices/CBrevantoUSBDevice.h"
-#include "transport/Dispatcher.h"
+#include "editors/CDeviceProfileUI.h"
 #include "ui/CCircleProgressUI.h"
-
-#include <QPointer>
 
 namespace t47 {
 namespace {
 
 constexpr QLatin1String kProgressIndicator{"setting_progress"};
 constexpr QLatin1String kProgressRing{"setting_progress_ring"};
+constexpr QLatin1String kRecoilSendFailedMessage{"message_shoot_save_failed"};
 constexpr int kFullRing = 100;
 
 } // namespace
 
 void CMainWnd::WriteProfileStepwise(CBrevantoUSBDevice& device)
 {
-    CBrevantoUSBDevice* target = &device;
-    // The macro image goes before the key table: the key table refers to its positions, so the
-    // other order leaves keys playing the old profile's macros until the image follows.
-    auto steps = std::make_shared<const std::vector<WriteStep>>(std::vector<WriteStep>{
-        [target] { target->SendSettings(); },
-        [this, target] { WriteMacrosAndReport(*target); },
-        [target] { target->SendKeyTable(); },
-    });
-    const int run = ++profileWriteRuns_;
-    profileWrites_[target] = {run, 0, steps->size()};
-    ShowProfileWriteProgress();
-    RunProfileWriteStep(target, run, std::move(steps), 0);
+    const int id = service_->IdOf(device);
+    if (id >= 0)
+        service_->WriteProfile(id, service::kCallerWindow);
 }
 
-void CMainWnd::RunProfileWriteStep(const CBrevantoUSBDevice* device, int run,
-                                   std::shared_ptr<const std::vector<WriteStep>> steps, size_t next)
+void CMainWnd::OnServiceEvent(const service::ServiceEvent& event)
 {
-    QPointer<CMainWnd> self(this);
-    dispatcher_.Post([self, device, run, steps = std::move(steps), next] {
-        if (!self)
+    using Kind = service::ServiceEvent::Kind;
+    CBrevantoUSBDevice* device = service_->DeviceOf(event.device);
+    const DevicePageRecord* record = device != nullptr ? RecordOf(device) : nullptr;
+    switch (event.kind) {
+    case Kind::WriteProgress:
+        if (!event.wholeProfile)
             return;
-        const auto write = self->profileWrites_.find(device);
-        if (write == self->profileWrites_.end() || write->second.run != run)
-            return; // superseded by a newer switch of this device
-        (*steps)[next]();
-        // A step may show a message box and with it run the event loop: look the write up again.
-        const auto after = self->profileWrites_.find(device);
-        if (after == self->profileWrites_.end() || after->second.run != run)
+        if (event.done >= event.total)
+            profileWrites_.erase(event.device);
+        else if (event.done == 0 || profileWrites_[event.device].batch == event.batch)
+            profileWrites_[event.device] = {event.batch, event.done, event.total};
+        ShowProfileWriteProgress();
+        return;
+    case Kind::WriteFailed:
+        // What the window asked for is answered in the window; others answer their own.
+        if (event.origin != service::kCallerWindow)
             return;
-        after->second.done = next + 1;
-        if (after->second.done >= steps->size())
-            self->profileWrites_.erase(after);
-        self->ShowProfileWriteProgress();
-        if (next + 1 < steps->size())
-            self->RunProfileWriteStep(device, run, steps, next + 1);
-    });
+        if (event.what == "macros")
+            ReportMacroWrite(event.result);
+        else if (event.what == "recoil")
+            ShowMessage(kRecoilSendFailedMessage);
+        return;
+    case Kind::ProfileChanged:
+    case Kind::ProfilesChanged:
+        if (event.origin != service::kCallerWindow && record != nullptr && record->profileBar != nullptr)
+            record->profileBar->Refresh();
+        return;
+    case Kind::SettingChanged:  // the service has shown it on the device's page
+    case Kind::DeviceAdded:
+    case Kind::DeviceRemoved:
+        return;
+    }
 }
 
 void CMainWnd::ShowProfileWriteProgress()

@@ -122,13 +122,13 @@ void CMainWnd::OnProfileSwitchTimer()
 
 void CMainWnd::SwitchDeviceToProfile(CBrevantoUSBDevice& device, const std::string& uuid)
 {
-    device.SetProfileName(uuid);
-    device.ReloadProfile();
-    // Keys of the new profile that play a macro deleted since get their default back before
-    // anything is shown or sent.
-    device.PruneMacroAssignments();
-    device.RefreshPanel();
-    WriteProfileStepwise(device);
+    // The bar's list runs `uuid` already (chosen in the combo or shown as the linked one): the
+    // service loads it into the device, shows it and writes it on the device's strand.
+    const DevicePageRecord* record = RecordOf(&device);
+    if (record == nullptr || record->profileBar == nullptr ||
+        record->profileBar->List().GetCurrentProfileUUID() != uuid)
+        return;
+    service_->RunSelectedProfile(service_->IdOf(device), service::kCallerWindow);
 }
 
 void CMainWnd::WriteMacrosAndReport(CBrevantoUSBDevice& device)

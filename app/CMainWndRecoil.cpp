@@ -127,7 +127,9 @@ void CMainWnd::OnShootSave(ui::TNotifyUI&)
         ShowMessage(kBulletFailedMessage);
         return;
     }
-    if (!mouse->SendShootImage())
+    // The image goes on the mouse's strand; a failed send is told when it comes back.
+    if (const service::Result queued = service_->SendRecoil(service_->IdOf(*mouse), service::kCallerWindow);
+        !queued.Ok())
         ShowMessage(kSendFailedMessage);
 }
 

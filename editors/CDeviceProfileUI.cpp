@@ -278,6 +278,12 @@ void CDeviceProfileUI::SetProfileNameEdit(const QString& name)
         edit->setText(name);
 }
 
+void CDeviceProfileUI::Refresh()
+{
+    selectionToNotify_ = false;
+    ShowState();
+}
+
 void CDeviceProfileUI::ShowProfileName()
 {
     const ProfileBarState state = list_.State();

@@ -81,6 +81,12 @@ class CDeviceProfileUI : public QWidget
     bool IsProfileMenuShown() const;
 
     const ProfileList& List() const { return list_; }
+    /// The list the bar shows: the device service works on it too, and tells the window, which
+    /// then has the bar show it again (Refresh).
+    ProfileList& List() { return list_; }
+    /// Shows the list as it stands after a change made elsewhere; raises no selection event (the
+    /// one who changed it has put the device on its profile).
+    void Refresh();
 
     // --- links to applications --------------------------------------------------------------
     static constexpr char kLinkButtonName[] = "device_link_btn";

@@ -270,21 +270,24 @@ uint64_t DeviceService::WriteProfile(int id, int origin)
         std::erase_if(entry->queue, [older](const WritePart& part) { return part.batch == older; });
         entry->batches.erase(older);
     }
-    entry->profileBatch = Queue(id, std::move(parts));
+    entry->profileBatch = Queue(id, std::move(parts), true);
     return entry->profileBatch;
 }
 
-uint64_t DeviceService::Queue(int id, std::vector<WritePart> parts)
+uint64_t DeviceService::Queue(int id, std::vector<WritePart> parts, bool wholeProfile)
 {
     Entry& entry = entries_[static_cast<size_t>(id)];
     const uint64_t batch = nextBatch_++;
-    entry.batches[batch] = {0, parts.size()};
+    entry.batches[batch] = {0, parts.size(), wholeProfile};
+    ServiceEvent event{ServiceEvent::Kind::WriteProgress, id};
+    event.total = parts.size();
+    event.batch = batch;
+    event.wholeProfile = wholeProfile;
+    event.origin = parts.empty() ? 0 : parts.front().origin;
     for (WritePart& part : parts) {
         part.batch = batch;
         entry.queue.push_back(std::move(part));
     }
-    ServiceEvent event{ServiceEvent::Kind::WriteProgress, id};
-    event.total = entry.batches[batch].second;
     Emit(std::move(event));
     StartNextPart(id);
     return batch;
@@ -329,19 +332,24 @@ void DeviceService::PartFinished(int id, WritePart part, int result)
     if (part.write.finished)
         part.write.finished(result);
     const auto batch = entry.batches.find(part.batch);
+    const bool wholeProfile = batch != entry.batches.end() && batch->second.wholeProfile;
     if (result != part.success) {
         ServiceEvent failed{ServiceEvent::Kind::WriteFailed, id, part.what};
         failed.result = result;
         failed.origin = part.origin;
+        failed.batch = part.batch;
+        failed.wholeProfile = wholeProfile;
         Emit(std::move(failed));
     }
     if (batch != entry.batches.end()) {
-        ++batch->second.first;
+        ++batch->second.done;
         ServiceEvent progress{ServiceEvent::Kind::WriteProgress, id, part.what};
-        progress.done = batch->second.first;
-        progress.total = batch->second.second;
+        progress.done = batch->second.done;
+        progress.total = batch->second.total;
         progress.origin = part.origin;
-        if (batch->second.first >= batch->second.second)
+        progress.batch = part.batch;
+        progress.wholeProfile = wholeProfile;
+        if (batch->second.done >= batch->second.total)
             entry.batches.erase(batch);
         Emit(std::move(progress));
     }

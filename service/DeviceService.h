@@ -197,7 +197,13 @@ class DeviceService
         bool partRunning = false;
         bool connected = false;
         uint64_t profileBatch = 0; ///< the latest profile write
-        std::map<uint64_t, std::pair<size_t, size_t>> batches; ///< batch → (done, total)
+        struct Batch
+        {
+            size_t done = 0;
+            size_t total = 0;
+            bool wholeProfile = false;
+        };
+        std::map<uint64_t, Batch> batches;
     };
 
     Entry* EntryOf(int id);
@@ -207,7 +213,7 @@ class DeviceService
     Answer<const Entry*> Connected(int id) const;
     DeviceSummary Summarise(int id, const Entry& entry) const;
     void Emit(ServiceEvent event);
-    uint64_t Queue(int id, std::vector<WritePart> parts);
+    uint64_t Queue(int id, std::vector<WritePart> parts, bool wholeProfile = false);
     void StartNextPart(int id);
     void PartFinished(int id, WritePart part, int result);
     void SwitchToSelectedProfile(int id, int origin);

@@ -30,6 +30,10 @@ struct ServiceEvent
     int result = 1;
     /// The front end that asked for the change (ServiceCaller); 0: the device or the service itself.
     int origin = 0;
+    /// WriteProgress / WriteFailed: the write a part belongs to, and whether that write is a
+    /// whole profile (a profile switch, a reset), which front ends show as progress.
+    uint64_t batch = 0;
+    bool wholeProfile = false;
 };
 
 using ServiceListener = std::function<void(const ServiceEvent&)>;

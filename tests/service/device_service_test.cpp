@@ -96,7 +96,7 @@ TEST_F(DeviceServiceOnMouse, FindsTheDeviceByNumberKindNamePartOrAlone)
         EXPECT_TRUE(found.Ok()) << "\"" << selector << "\": " << found.result.reason;
         EXPECT_EQ(found.value, id_) << selector;
     }
-    for (const std::string& selector : {"keyboard", "7", "headset", "nothing"}) {
+    for (const char* selector : {"keyboard", "7", "headset", "nothing"}) {
         const service::Answer<int> found = service_.Find(selector);
         EXPECT_EQ(found.result.outcome, Outcome::NoDevice) << selector;
         EXPECT_FALSE(found.result.reason.empty()) << selector;
@@ -218,8 +218,9 @@ TEST_F(DeviceServiceOnMouse, StagesAndReportRateReachTheMouse)
     const std::vector<std::pair<int, int>> expected = {{1, 8}, {1, 16}, {1, 32}, {0, -1}, {0, -1}};
     for (size_t stage = 0; stage < expected.size(); ++stage) {
         EXPECT_EQ(block.stages[stage].active, expected[stage].first) << stage;
-        if (expected[stage].second >= 0)
+        if (expected[stage].second >= 0) {
             EXPECT_EQ(block.stages[stage].dpiX, expected[stage].second) << stage;
+        }
     }
     EXPECT_EQ(service_.ReportRate(id_).value, 500);
     EXPECT_EQ(service_.Dpi(id_).value.stages, (std::vector<int>{400, 800, 1600, 0, 0}));
