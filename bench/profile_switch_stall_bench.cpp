@@ -109,7 +109,7 @@ struct MouseOnReceiver
     ~MouseOnReceiver()
     {
         service.reset();
-        device.StopWorkerThreads();
+        static_cast<CBrevantoUSBDevice&>(device).StopWorkerThreads();
         std::error_code error;
         std::filesystem::remove_all(folder, error);
     }

@@ -67,6 +67,16 @@ class MainWindowTest : public AppTest
         return PumpUntil(&dispatcher, done, timeoutMs);
     }
 
+    /// Every write the window queued (profile switches, recoil images) has reached its device.
+    bool DeviceWritesDone() const
+    {
+        for (const DevicePageRecord& record : window->DevicePages())
+            if (const int id = window->Service().IdOf(*record.device);
+                id >= 0 && window->Service().PendingWrites(id) != 0)
+                return false;
+        return true;
+    }
+
     const DevicePageRecord* Record(int tabRow) const
     {
         for (const DevicePageRecord& record : window->DevicePages())

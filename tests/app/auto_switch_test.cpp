@@ -231,6 +231,7 @@ class AutoSwitchTest : public MainWindowTest
         ASSERT_TRUE(bar->SelectProfile(position, true));
         ASSERT_TRUE(Pump([this] { return dispatcher.TimerRunning(window.get(), kTimerProfileSwitch); }));
         dispatcher.Advance(kTimerProfileSwitchMs);
+        ASSERT_TRUE(Pump([this] { return DeviceWritesDone(); })); // the keyboard's strand writes it
     }
 
     void Press(const char* name)

@@ -106,6 +106,7 @@ TEST_F(RecoilPanelWindowTest, ABulletSavedInThePanelReachesTheMousesShootImage)
     In<QLineEdit>("bullet_delay_eidt")->setText(QStringLiteral("40"));
     // The save button takes no focus: the edits are committed by the save itself.
     In("shootdate_save_btn")->click();
+    ASSERT_TRUE(Pump([this] { return DeviceWritesDone(); })); // the image goes on the mouse's strand
 
     const auto weapons = mouse->ShootWeapons();
     ASSERT_TRUE(weapons) << "the mouse holds a shoot image";
