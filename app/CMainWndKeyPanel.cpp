@@ -9,7 +9,7 @@
 #include "editors/CDevicePageUI.h"
 #include "editors/CKeySetControlUI.h"
 #include "editors/CMousePageUI.h"
-#include "editors/KeyCatalogue.h"
+#include "profiles/KeyCatalogue.h"
 
 #include <QAbstractButton>
 

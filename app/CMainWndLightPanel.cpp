@@ -9,7 +9,7 @@
 #include "devices/KeyboardOptions.h"
 #include "editors/CDevicePageUI.h"
 #include "editors/CLightControlUI.h"
-#include "lighting/SyncLighting.h"
+#include "service/SyncLighting.h"
 #include "profiles/TextHelpers.h"
 #include "ui/CDeviceKeyButtonUI.h"
 #include "ui/CSelectPanelUI.h"

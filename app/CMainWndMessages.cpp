@@ -3,11 +3,11 @@
 
 #include "app/CMainWnd.h"
 
-#include "app/BusMessage.h"
+#include "bus/BusMessage.h"
 #include "app/CSetWnd.h"
 #include "app/MainWndMessages.h"
-#include "app/MessageBus.h"
-#include "lighting/SyncLightingReport.h"
+#include "bus/MessageBus.h"
+#include "service/SyncLightingReport.h"
 #include "profiles/DeviceKinds.h"
 #include "ui/CMenuWnd.h"
 #include "ui/LanguageText.h"

@@ -3,7 +3,7 @@
 // lighting) as well as the UI thread. Pages are added on the UI thread while a worker may be
 // reading, so the list is locked; devices are never removed while the window lives.
 
-#include "lighting/SyncLighting.h"
+#include "service/SyncLighting.h"
 
 #include <mutex>
 #include <utility>

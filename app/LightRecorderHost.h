@@ -4,7 +4,7 @@
 // and a half when it died, and ends it at exit. The recorder is a peer of the message bus titled
 // with its name; its lock file tells whether it runs.
 
-#include "app/MessageBus.h"
+#include "bus/MessageBus.h"
 #include "transport/Dispatcher.h"
 #include "transport/StopEvent.h"
 

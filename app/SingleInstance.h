@@ -3,7 +3,7 @@
 // start finds the lock taken, sends the activation message so that the running program comes
 // to the front, and ends.
 
-#include "app/MessageBus.h"
+#include "bus/MessageBus.h"
 
 #include <QLockFile>
 #include <memory>

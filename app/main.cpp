@@ -4,7 +4,7 @@
 
 #include "app/CMainWnd.h"
 #include "app/FontLoader.h"
-#include "app/MessageBus.h"
+#include "bus/MessageBus.h"
 #include "app/PowerEvents.h"
 #include "app/ProgramFolder.h"
 #include "app/ProgramOptions.h"

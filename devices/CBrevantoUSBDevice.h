@@ -11,6 +11,7 @@
 #include "devices/DeviceViews.h"
 #include "devices/DeviceWrite.h"
 #include "lighting/LightTables.h"
+#include "lighting/PreviewTarget.h"
 #include "devices/NotificationLink.h"
 #include "lighting/HostLightSender.h"
 #include "lighting/LightThread.h"
@@ -36,10 +37,8 @@ class DeviceTabTimers;
 /// The three audio-light values exchanged with the lighting panel.
 using AudioLightValues = std::array<int, 3>;
 
-class CBrevantoUSBDevice {
+class CBrevantoUSBDevice : public PreviewTarget {
 public:
-    static constexpr int kZoneLevelCount = 170;
-    static constexpr int kWaveCells = 23;
     static constexpr int kStreamBufferSize = 512;
     static constexpr int kFailedStreamBackoffMs = HostLightSender::kBackoffMs;
 
@@ -53,13 +52,13 @@ public:
     // --- operations every kind implements its own way (base defaults) ----------------------
     virtual void InitPage();
     virtual int LoadLightState() { return 0; }
-    virtual void PreviewMode2();  ///< breathing
-    virtual void PreviewMode6();  ///< four-colour breathing
-    virtual void PreviewMode3();  ///< static
-    virtual void PreviewMode1();  ///< colour cycle
-    virtual void PreviewMode4();  ///< flash
-    virtual void PreviewMode7();  ///< four-colour flash
-    virtual void PreviewMode8();  ///< off
+    void PreviewMode2() override;
+    void PreviewMode6() override;
+    void PreviewMode3() override;
+    void PreviewMode1() override;
+    void PreviewMode4() override;
+    void PreviewMode7() override;
+    void PreviewMode8() override;
     /// Shows the preview colours on the picture while host lighting is on (UI thread). Returns
     /// how long the caller should wait before the next frame beyond its usual period.
     virtual int PaintPreview();
@@ -71,8 +70,8 @@ public:
     /// on synchronised lighting's thread, never on the UI thread. Returns 0, or the back-off in
     /// milliseconds after a failed send, during which further frames are not tried.
     virtual int StreamHostLight();
-    virtual void SetPreviewColour(int zone, LightColor colour);
-    virtual LightColor GetPreviewColour(int zone) const;
+    void SetPreviewColour(int zone, LightColor colour) override;
+    LightColor GetPreviewColour(int zone) const override;
     virtual void Attach() {}
     virtual void SyncFromDevice() {}
     virtual void OnTabTimer1003() {}
@@ -96,10 +95,10 @@ public:
     virtual DeviceWrite PrepareKeyTableWrite() { return OwnerWrite([this] { return SendKeyTable(); }); }
     virtual void LoadNameLists() {}
     virtual void SetSpareKeyMap(const std::map<int, int>& keyMap) { spareKeyMap_ = keyMap; }
-    virtual void StepZoneLevel(int zone, int mode);
-    virtual void PrepareZoneWave();
-    virtual void RotateWave(bool direction);
-    virtual void ResetZoneLevels();
+    void StepZoneLevel(int zone, int mode) override;
+    void PrepareZoneWave() override;
+    void RotateWave(bool direction) override;
+    void ResetZoneLevels() override;
     virtual void ShowFunctionPage(int functionType);
     virtual int GetFunctionPage() const { return functionType_; }
     virtual void LoadProfileFiles() {}
@@ -127,7 +126,7 @@ public:
     void SetPreviewElementCount(int count);
     int PreviewElementCount() const { return previewElementCount_; }
     void SetLightZoneCount(int count);
-    int LightZoneCount() const { return lightZoneCount_; }
+    int LightZoneCount() const override { return lightZoneCount_; }
     void SetTableRow(int row) { tableRow_ = row; }
     int TableRow() const { return tableRow_; }
     void SetWireless(bool wireless);
@@ -184,25 +183,26 @@ public:
     void SetDeviceInfo(const std::array<uint8_t, CommandChannel::kDeviceInfoSize>& info);
 
     // --- lighting state --------------------------------------------------------------------
-    LightSetting CurrentLight() const;
-    std::vector<LightSetting> ZoneLights() const;
+    LightSetting CurrentLight() const override;
+    std::vector<LightSetting> ZoneLights() const override;
     void SetZoneLight(int zone, const LightSetting& setting);
-    std::vector<LedEffectStep> CustomEffect() const;
+    std::vector<LedEffectStep> CustomEffect() const override;
     void SetCustomEffect(std::vector<LedEffectStep> steps);
     bool KeyButtonBound(int index) const;
     bool LightButtonBound(int zone) const;
-    uint8_t ZoneLevel(int zone) const;
-    void SetZoneLevel(int zone, uint8_t level);
-    uint8_t WaveCell(int cell) const;
-    void SetWaveCell(int cell, uint8_t value);
-    uint8_t Phase() const { return phase_; }
-    void SetPhase(uint8_t phase) { phase_ = phase; }
+    uint8_t ZoneLevel(int zone) const override;
+    void SetZoneLevel(int zone, uint8_t level) override;
+    uint8_t WaveCell(int cell) const override;
+    void SetWaveCell(int cell, uint8_t value) override;
+    uint8_t Phase() const override { return phase_; }
+    void SetPhase(uint8_t phase) override { phase_ = phase; }
+    bool PreviewPaused() const override { return !channel_.IsConnected() || channel_.PreviewHold(); }
     uint8_t ColourIndex() const { return colourIndex_; }
     bool FlashOn() const { return flashOn_; }
 
     /// The clock of the previews (milliseconds); tests use a manual one.
     void SetClock(std::function<int64_t()> nowMs) { nowMs_ = std::move(nowMs); }
-    int64_t NowMs() const { return nowMs_(); }
+    int64_t NowMs() const override { return nowMs_(); }
 
 protected:
     static DeviceWrite OwnerWrite(std::function<int()> write)

@@ -4,20 +4,13 @@
 // key table equals the key's factory assignment; this is how the program finds where each key
 // lives on a board whose firmware keeps its own slot order.
 
+#include "profiles/ProfileRecords.h" // KeyCode
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
 namespace t47 {
-
-/// A 3-byte key assignment as the device key table holds it.
-struct KeyCode
-{
-    uint8_t type = 0;
-    uint8_t high = 0;
-    uint8_t low = 0;
-    constexpr bool operator==(const KeyCode&) const = default;
-};
 
 /// Number of catalogue keys (also the size of the profile's key list).
 inline constexpr int kKeyboardCatalogueSize = 170;

@@ -1,6 +1,6 @@
 #include "editors/CKeySetControlUI.h"
 
-#include "editors/KeyCatalogue.h"
+#include "profiles/KeyCatalogue.h"
 #include "editors/PageControls.h"
 #include "editors/QtKeyRows.h"
 #include "ui/CPaintManagerUI.h"

@@ -2,7 +2,7 @@
 // How an assignment is worded for people: the key summary list of the mouse, the texts of the key
 // buttons on the pictures. The words are text ids of the language file, put together here.
 
-#include "editors/KeyCatalogue.h"
+#include "profiles/KeyCatalogue.h"
 
 #include <functional>
 #include <optional>

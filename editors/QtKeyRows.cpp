@@ -1,6 +1,6 @@
 #include "editors/QtKeyRows.h"
 
-#include "editors/KeyCatalogue.h"
+#include "profiles/KeyCatalogue.h"
 
 #include <QKeyEvent>
 

@@ -1,6 +1,6 @@
 #include "hook/MacroRecorder.h"
 
-#include "editors/KeyCatalogue.h"
+#include "profiles/KeyCatalogue.h"
 
 #include <algorithm>
 #include <charconv>

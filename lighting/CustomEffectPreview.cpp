@@ -27,7 +27,7 @@ void CustomEffectPreview::Restart()
     stepStart_.reset();
 }
 
-void CustomEffectPreview::Pass(CBrevantoUSBDevice& device)
+void CustomEffectPreview::Pass(PreviewTarget& device)
 {
     const std::vector<LedEffectStep> steps = device.CustomEffect();
     if (steps != lastSteps_) {
@@ -59,7 +59,7 @@ bool CustomEffectPreview::Due(uint8_t threshold)
     return true;
 }
 
-void CustomEffectPreview::Draw(CBrevantoUSBDevice& device, const LedEffectStep& step)
+void CustomEffectPreview::Draw(PreviewTarget& device, const LedEffectStep& step)
 {
     const uint8_t threshold = PreviewThreshold(step.light.speed);
     const uint8_t brightness = ScaledBrightness(step.light.brightness);
@@ -102,7 +102,7 @@ void CustomEffectPreview::Draw(CBrevantoUSBDevice& device, const LedEffectStep& 
     }
 }
 
-void CustomEffectPreview::DrawBreathing(CBrevantoUSBDevice& device, const LedEffectStep& step)
+void CustomEffectPreview::DrawBreathing(PreviewTarget& device, const LedEffectStep& step)
 {
     const Rgb colour = step.light.multiColor ? ColourWheel[breathColour_ % kWheelBound] : StepColour(step);
     const auto alpha = static_cast<uint8_t>(BreathCurve[phase_ % kBreathBound] *
@@ -110,7 +110,7 @@ void CustomEffectPreview::DrawBreathing(CBrevantoUSBDevice& device, const LedEff
     FillPreviewLeds(device, {colour.red, colour.green, colour.blue, alpha});
 }
 
-void CustomEffectPreview::DrawFlash(CBrevantoUSBDevice& device, const LedEffectStep& step)
+void CustomEffectPreview::DrawFlash(PreviewTarget& device, const LedEffectStep& step)
 {
     // The flash pace follows the device's own light setting, not the step's speed.
     const int64_t now = device.NowMs();
@@ -127,7 +127,7 @@ void CustomEffectPreview::DrawFlash(CBrevantoUSBDevice& device, const LedEffectS
     FillPreviewLeds(device, {colour.red, colour.green, colour.blue, ScaledBrightness(step.light.brightness)});
 }
 
-void CustomEffectPreview::DrawWave(CBrevantoUSBDevice& device, const LedEffectStep& step)
+void CustomEffectPreview::DrawWave(PreviewTarget& device, const LedEffectStep& step)
 {
     const int start = step.light.direction == 0 ? (phase_ + 1) % kWheelBound
                                                 : (phase_ == 0 ? kWheelBound - 1 : kWheelBound - phase_);

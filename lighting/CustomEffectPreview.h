@@ -3,7 +3,8 @@
 // the mouse pad or the headset. Each step is paced by the light thread's passes and shown for its
 // time in milliseconds; after the last step the effect starts again with the first.
 
-#include "devices/CBrevantoUSBDevice.h"
+#include "lighting/LightTables.h"
+#include "lighting/PreviewTarget.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,16 +25,16 @@ class CustomEffectPreview
     /// Starts again with the first step, with fresh timing (a new effect was loaded).
     void Restart();
     /// One pass of the light thread. An effect without steps shows every LED dark.
-    void Pass(CBrevantoUSBDevice& device);
+    void Pass(PreviewTarget& device);
 
     size_t Cursor() const { return cursor_; }
     uint8_t Phase() const { return phase_; }
 
   private:
-    void Draw(CBrevantoUSBDevice& device, const LedEffectStep& step);
-    void DrawBreathing(CBrevantoUSBDevice& device, const LedEffectStep& step);
-    void DrawFlash(CBrevantoUSBDevice& device, const LedEffectStep& step);
-    void DrawWave(CBrevantoUSBDevice& device, const LedEffectStep& step);
+    void Draw(PreviewTarget& device, const LedEffectStep& step);
+    void DrawBreathing(PreviewTarget& device, const LedEffectStep& step);
+    void DrawFlash(PreviewTarget& device, const LedEffectStep& step);
+    void DrawWave(PreviewTarget& device, const LedEffectStep& step);
     /// True (and the counter restarts) when the pass counter has reached `threshold`.
     bool Due(uint8_t threshold);
     void AdvanceStepWhenDue(int64_t now, const LedEffectStep& step, size_t stepCount);

@@ -95,7 +95,7 @@ const std::array<KeyboardLightPreview::ModeStepper, 33> KeyboardLightPreview::kM
 }};
 // clang-format on
 
-KeyboardLightPreview::KeyboardLightPreview(CBrevantoUSBDevice& device)
+KeyboardLightPreview::KeyboardLightPreview(PreviewTarget& device)
     : device_(device), effectPlayer_(device), zoneLights_(device), random_(kRandomStart)
 {
 }
@@ -123,7 +123,7 @@ KeyboardLightPreview::Frame KeyboardLightPreview::MakeFrame(const LightSetting& 
 
 bool KeyboardLightPreview::Paused() const
 {
-    return !device_.Channel().IsConnected() || device_.Channel().PreviewHold();
+    return device_.PreviewPaused();
 }
 
 void KeyboardLightPreview::Step(int ticks)

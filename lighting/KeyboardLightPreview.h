@@ -9,7 +9,8 @@
 // the light setting from the device and keeps its own working state, which only the stepping
 // thread touches; the audio data and restart requests arrive from other threads through atomics.
 
-#include "devices/CBrevantoUSBDevice.h"
+#include "lighting/LightTables.h"
+#include "lighting/PreviewTarget.h"
 #include "lighting/KeyboardPreviewAudio.h"
 #include "lighting/KeyboardPreviewBitWave.h"
 #include "lighting/KeyboardPreviewEffectPlayer.h"
@@ -31,7 +32,7 @@ class KeyboardLightPreview
     /// Catalogue key where the beat ripples of the audio visualiser start.
     static constexpr int kBeatKey = 51;
 
-    explicit KeyboardLightPreview(CBrevantoUSBDevice& device);
+    explicit KeyboardLightPreview(PreviewTarget& device);
     KeyboardLightPreview(const KeyboardLightPreview&) = delete;
     KeyboardLightPreview& operator=(const KeyboardLightPreview&) = delete;
 
@@ -160,7 +161,7 @@ class KeyboardLightPreview
     void StepVisualiser(const Frame& frame);
     void DrawBars(const AudioLightSetting& setting, const Frame& frame);
 
-    CBrevantoUSBDevice& device_;
+    PreviewTarget& device_;
     KeyboardPreviewAudio audio_;
     KeyboardPreviewBitWave bitWave_;
     KeyboardPreviewEffectPlayer effectPlayer_;
@@ -175,9 +176,9 @@ class KeyboardLightPreview
     int stage_ = 0;
     int stageCounter_ = 0;
     int lap_ = 0;
-    std::array<uint8_t, CBrevantoUSBDevice::kZoneLevelCount> colourIndexes_{};
-    std::array<uint8_t, CBrevantoUSBDevice::kZoneLevelCount> keyStates_{};
-    std::array<uint8_t, CBrevantoUSBDevice::kZoneLevelCount> keyCounters_{};
+    std::array<uint8_t, PreviewTarget::kZoneLevelCount> colourIndexes_{};
+    std::array<uint8_t, PreviewTarget::kZoneLevelCount> keyStates_{};
+    std::array<uint8_t, PreviewTarget::kZoneLevelCount> keyCounters_{};
     std::array<uint8_t, kbpreview::kColumns> barRows_{};
     struct Streak
     {

@@ -4,7 +4,8 @@
 // breathing, static, flash, wave or colour cycle - in its own colour, brightness and speed, for
 // its time in milliseconds; then the next step follows, and the first after the last.
 
-#include "devices/CBrevantoUSBDevice.h"
+#include "lighting/LightTables.h"
+#include "lighting/PreviewTarget.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,7 +18,7 @@ class KeyboardPreviewEffectPlayer
     /// Step modes of a custom effect step.
     enum StepMode : uint8_t { kBreathing = 0, kStatic = 1, kFlash = 2, kWave = 4, kColourCycle = 5 };
 
-    explicit KeyboardPreviewEffectPlayer(CBrevantoUSBDevice& device) : device_(device) {}
+    explicit KeyboardPreviewEffectPlayer(PreviewTarget& device) : device_(device) {}
 
     /// Back to the first step; its time starts at the next pass.
     void Restart();
@@ -33,7 +34,7 @@ class KeyboardPreviewEffectPlayer
     void FillKeys(Rgb colour, uint8_t alpha);
     bool Paced(const LedEffectStep& step, int ticks);
 
-    CBrevantoUSBDevice& device_;
+    PreviewTarget& device_;
     std::vector<LedEffectStep> steps_; // the list last seen; a new list starts again
     size_t cursor_ = 0;
     bool stepStarted_ = false;

@@ -4,7 +4,8 @@
 // through the colour wheel or stays dark by its entry's mode. Runs after every pass of the light
 // thread, so these keys keep their own animation whatever the mode does.
 
-#include "devices/CBrevantoUSBDevice.h"
+#include "lighting/LightTables.h"
+#include "lighting/PreviewTarget.h"
 
 #include <array>
 #include <cstdint>
@@ -17,7 +18,7 @@ class KeyboardPreviewZoneLights
     /// Modes of a zone light entry.
     enum EntryMode : uint8_t { kBreathing = 0, kStatic = 1, kBlink = 2, kCycle = 3, kDark = 4 };
 
-    explicit KeyboardPreviewZoneLights(CBrevantoUSBDevice& device) : device_(device) {}
+    explicit KeyboardPreviewZoneLights(PreviewTarget& device) : device_(device) {}
 
     /// Every key's animation starts from the beginning.
     void Reset();
@@ -36,8 +37,8 @@ class KeyboardPreviewZoneLights
 
     LightColor Draw(const LightSetting& entry, KeyState& state, int64_t nowMs);
 
-    CBrevantoUSBDevice& device_;
-    std::array<KeyState, CBrevantoUSBDevice::kZoneLevelCount> states_{};
+    PreviewTarget& device_;
+    std::array<KeyState, PreviewTarget::kZoneLevelCount> states_{};
 };
 
 } // namespace t47

@@ -18,7 +18,7 @@ constexpr uint8_t kModeFourColourFlash = 7;
 
 } // namespace
 
-MouseLightPreview::MouseLightPreview(CBrevantoUSBDevice& device)
+MouseLightPreview::MouseLightPreview(PreviewTarget& device)
     : device_(device), loadedMode_(device.CurrentLight().mode)
 {
     device_.ResetZoneLevels();

@@ -3,7 +3,8 @@
 // ticks by the mode's speed, writing the device's preview colours. The mouse's light thread calls
 // Step; tests call it directly under a manual clock.
 
-#include "devices/CBrevantoUSBDevice.h"
+#include "lighting/LightTables.h"
+#include "lighting/PreviewTarget.h"
 #include "lighting/CustomEffectPreview.h"
 #include "lighting/PreviewSteppers.h"
 
@@ -34,7 +35,7 @@ class MouseLightPreview
     }};
 
     /// Starts the zone wave with one lit cell, as a new mouse does.
-    explicit MouseLightPreview(CBrevantoUSBDevice& device);
+    explicit MouseLightPreview(PreviewTarget& device);
 
     /// Runs one pass per tick counted by the light thread; does nothing while PreviewIdle.
     void Step(int ticks);
@@ -52,7 +53,7 @@ class MouseLightPreview
     /// Runs the stepper of a paced mode (0 to 8).
     void RunModeStepper(uint8_t mode);
 
-    CBrevantoUSBDevice& device_;
+    PreviewTarget& device_;
     LedLightSteppers ledSteppers_{LedLightSteppers::Modes::Mouse};
     CustomEffectPreview custom_;
     int count_ = 0;

@@ -62,18 +62,18 @@ int64_t FlashPeriodMs(int speed)
     return int64_t{FlashPeriod[static_cast<size_t>(speed)]} * kFlashPeriodUnitMs;
 }
 
-bool PreviewIdle(const CBrevantoUSBDevice& device)
+bool PreviewIdle(const PreviewTarget& device)
 {
-    return !device.Channel().IsConnected() || device.Channel().PreviewHold();
+    return device.PreviewPaused();
 }
 
-void FillPreviewLeds(CBrevantoUSBDevice& device, LightColor colour)
+void FillPreviewLeds(PreviewTarget& device, LightColor colour)
 {
     for (int led = 0; led < device.LightZoneCount(); ++led)
         device.SetPreviewColour(led, colour);
 }
 
-void PreviewWaveMode0(CBrevantoUSBDevice& device)
+void PreviewWaveMode0(PreviewTarget& device)
 {
     const LightSetting light = device.CurrentLight();
     const bool forward = light.direction != 0;
@@ -103,7 +103,7 @@ void LedLightSteppers::Reset()
     std::fill(leds_.begin(), leds_.end(), LedState{});
 }
 
-bool LedLightSteppers::Animates(const CBrevantoUSBDevice& device)
+bool LedLightSteppers::Animates(const PreviewTarget& device)
 {
     for (const LightSetting& entry : device.ZoneLights()) {
         switch (entry.mode) {
@@ -121,7 +121,7 @@ bool LedLightSteppers::Animates(const CBrevantoUSBDevice& device)
     return false;
 }
 
-void LedLightSteppers::Step(CBrevantoUSBDevice& device)
+void LedLightSteppers::Step(PreviewTarget& device)
 {
     const std::vector<LightSetting> entries = device.ZoneLights();
     if (leds_.size() < entries.size())
@@ -157,7 +157,7 @@ void LedLightSteppers::Step(CBrevantoUSBDevice& device)
     }
 }
 
-void LedLightSteppers::Breathe(CBrevantoUSBDevice& device, int led, const LightSetting& entry,
+void LedLightSteppers::Breathe(PreviewTarget& device, int led, const LightSetting& entry,
                                LedState& state)
 {
     state.phase += entry.speed + kBreathSpeedOffset;
@@ -171,7 +171,7 @@ void LedLightSteppers::Breathe(CBrevantoUSBDevice& device, int led, const LightS
     device.SetPreviewColour(led, {colour.red, colour.green, colour.blue, alpha});
 }
 
-void LedLightSteppers::Blink(CBrevantoUSBDevice& device, int led, const LightSetting& entry, LedState& state)
+void LedLightSteppers::Blink(PreviewTarget& device, int led, const LightSetting& entry, LedState& state)
 {
     const int64_t now = device.NowMs();
     if (now - state.flashStamp >= FlashPeriodMs(entry.speed)) {
@@ -187,7 +187,7 @@ void LedLightSteppers::Blink(CBrevantoUSBDevice& device, int led, const LightSet
     device.SetPreviewColour(led, {colour.red, colour.green, colour.blue, ScaledBrightness(entry.brightness)});
 }
 
-void LedLightSteppers::Cycle(CBrevantoUSBDevice& device, int led, const LightSetting& entry, LedState& state)
+void LedLightSteppers::Cycle(PreviewTarget& device, int led, const LightSetting& entry, LedState& state)
 {
     if (++state.counter >= FlashPeriodSteps(entry.speed)) {
         state.counter = 0;
@@ -197,7 +197,7 @@ void LedLightSteppers::Cycle(CBrevantoUSBDevice& device, int led, const LightSet
     device.SetPreviewColour(led, {colour.red, colour.green, colour.blue, ScaledBrightness(entry.brightness)});
 }
 
-bool RunSharedStepper(CBrevantoUSBDevice& device, uint8_t mode)
+bool RunSharedStepper(PreviewTarget& device, uint8_t mode)
 {
     switch (mode) {
     case 1:

@@ -3,7 +3,8 @@
 // their light threads, the idle rule, the colour wave of mode 0 and the per-LED steppers that draw
 // the zone light list.
 
-#include "devices/CBrevantoUSBDevice.h"
+#include "lighting/LightTables.h"
+#include "lighting/PreviewTarget.h"
 
 #include <cstdint>
 #include <vector>
@@ -20,18 +21,18 @@ uint8_t ColourCycleThreshold(int speed);
 int64_t FlashPeriodMs(int speed);
 
 /// A device preview does no work while its channel is closed or synchronised lighting holds it.
-bool PreviewIdle(const CBrevantoUSBDevice& device);
+bool PreviewIdle(const PreviewTarget& device);
 
 /// Sets every preview LED to one colour.
-void FillPreviewLeds(CBrevantoUSBDevice& device, LightColor colour);
+void FillPreviewLeds(PreviewTarget& device, LightColor colour);
 
 /// Mode 0 of the mouse, pad and headset: a colour wave running along the LEDs, seven steps apart.
 /// Moves the device's phase.
-void PreviewWaveMode0(CBrevantoUSBDevice& device);
+void PreviewWaveMode0(PreviewTarget& device);
 
 /// Runs the device's base stepper for the modes every kind numbers alike (1 colour cycle,
 /// 2 breathing, 3 static, 4 flash, 8 off). False for any other mode.
-bool RunSharedStepper(CBrevantoUSBDevice& device, uint8_t mode);
+bool RunSharedStepper(PreviewTarget& device, uint8_t mode);
 
 /// The steppers that draw the zone light list (one LightSetting per LED) over the preview.
 /// The mouse knows breathing (0), blinking (2) and the colour cycle (3); the pad and the headset
@@ -46,10 +47,10 @@ class LedLightSteppers
     /// Forgets every LED's phase, colour, counter and flash state.
     void Reset();
     /// One step of every entry of the zone light list (read under the device's zone lock).
-    void Step(CBrevantoUSBDevice& device);
+    void Step(PreviewTarget& device);
     /// True when a step may give an LED another colour than the last (a breathing, blinking or
     /// cycling entry); static and dark entries only set the same colour again.
-    static bool Animates(const CBrevantoUSBDevice& device);
+    static bool Animates(const PreviewTarget& device);
 
   private:
     struct LedState
@@ -61,9 +62,9 @@ class LedLightSteppers
         int64_t flashStamp = 0;
     };
 
-    void Breathe(CBrevantoUSBDevice& device, int led, const LightSetting& entry, LedState& state);
-    void Blink(CBrevantoUSBDevice& device, int led, const LightSetting& entry, LedState& state);
-    void Cycle(CBrevantoUSBDevice& device, int led, const LightSetting& entry, LedState& state);
+    void Breathe(PreviewTarget& device, int led, const LightSetting& entry, LedState& state);
+    void Blink(PreviewTarget& device, int led, const LightSetting& entry, LedState& state);
+    void Cycle(PreviewTarget& device, int led, const LightSetting& entry, LedState& state);
 
     Modes modes_;
     std::vector<LedState> leds_;

@@ -102,7 +102,7 @@ void ZoneLightPreview::PreviewMode0()
 
 void ZoneLightPreview::PrepareZoneWave()
 {
-    const int entries = std::min(device_.LightZoneCount(), CBrevantoUSBDevice::kZoneLevelCount);
+    const int entries = std::min(device_.LightZoneCount(), PreviewTarget::kZoneLevelCount);
     for (int i = 0; i < entries; ++i)
         if (device_.WaveCell(i) != 0)
             device_.SetZoneLevel(i, kFullLevel);
@@ -122,7 +122,7 @@ void ZoneLightPreview::AdvanceWave(int cells, bool up)
     if (++waveCalls_ % 2 == 0)
         return;
     PrepareZoneWave();
-    if (cells >= CBrevantoUSBDevice::kWaveCells) {
+    if (cells >= PreviewTarget::kWaveCells) {
         device_.RotateWave(up);
         return;
     }
@@ -178,9 +178,9 @@ void ZoneLightPreview::PreviewLedWave()
 {
     const LightSetting light = device_.CurrentLight();
     const uint8_t position = StepWrap(light.direction != 0, kWheelBound, device_.Phase(), 1);
-    AdvanceWave(CBrevantoUSBDevice::kWaveCells, light.direction != 0);
+    AdvanceWave(PreviewTarget::kWaveCells, light.direction != 0);
     const uint8_t brightness = ScaledBrightness(light.brightness);
-    const int leds = std::min(device_.LightZoneCount(), CBrevantoUSBDevice::kZoneLevelCount);
+    const int leds = std::min(device_.LightZoneCount(), PreviewTarget::kZoneLevelCount);
     const uint8_t mode = CurrentMode().mode;
     for (int led = 0; led < leds; ++led) {
         const Rgb colour = ZoneColour(light, position, led, led);

@@ -4,7 +4,8 @@
 // it on every pass. Both devices share the seven-zone layout of their light strips. The device's
 // light thread calls Step; tests call it directly under a manual clock.
 
-#include "devices/CBrevantoUSBDevice.h"
+#include "lighting/LightTables.h"
+#include "lighting/PreviewTarget.h"
 #include "lighting/CustomEffectPreview.h"
 #include "lighting/PreviewSteppers.h"
 
@@ -40,7 +41,7 @@ class ZoneLightPreview
     };
     using ModeSource = std::function<PacedMode()>;
 
-    explicit ZoneLightPreview(CBrevantoUSBDevice& device) : device_(device) {}
+    explicit ZoneLightPreview(PreviewTarget& device) : device_(device) {}
 
     /// Devices that keep the mode they run in a state record of their own (read back from the
     /// device) pace the preview by it; by default mode and speed come from the current setting.
@@ -76,7 +77,7 @@ class ZoneLightPreview
     void StartWaveWhenEmpty(int cells);
     PacedMode CurrentMode() const;
 
-    CBrevantoUSBDevice& device_;
+    PreviewTarget& device_;
     LedLightSteppers ledSteppers_{LedLightSteppers::Modes::Pad};
     CustomEffectPreview custom_;
     ModeSource modeSource_;

@@ -62,6 +62,15 @@ struct LedEffectStep
     bool operator==(const LedEffectStep&) const = default;
 };
 
+/// A 3-byte key assignment as the device key table holds it: type, then two code bytes.
+struct KeyCode
+{
+    std::uint8_t type = 0;
+    std::uint8_t high = 0;
+    std::uint8_t low = 0;
+    constexpr bool operator==(const KeyCode&) const = default;
+};
+
 /// A key's function; stored in JSON as type × 65536 + high × 256 + low.
 struct KeyAssignment
 {

@@ -2,8 +2,8 @@
 // spectra and recorder values on the message bus, so that the keyboard can light to the sound.
 // The main window starts it, hands it the window and tells it when to send and when to end.
 
-#include "app/BusMessage.h"
-#include "app/MessageBus.h"
+#include "bus/BusMessage.h"
+#include "bus/MessageBus.h"
 #include "recorder/AudioSource.h"
 #include "recorder/RecorderProtocol.h"
 #include "recorder/SpectrumAnalyser.h"

@@ -4,9 +4,9 @@
 
 #include "AppTestSupport.h"
 
-#include "app/BusMessage.h"
+#include "bus/BusMessage.h"
 #include "app/CMainWnd.h"
-#include "app/MessageBus.h"
+#include "bus/MessageBus.h"
 #include "editors/CDeviceOptionUI.h"
 #include "editors/EditorControls.h"
 #include "focus/FocusWatcher.h"

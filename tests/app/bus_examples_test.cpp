@@ -1,7 +1,7 @@
 // The examples of docs/bus.md run as written: the shell one through t47-send, the Python one on
 // the bare socket, each reaching a bus host of the test's own in a private runtime folder.
 
-#include "app/MessageBus.h"
+#include "bus/MessageBus.h"
 
 #include "CoreAppEnvironment.h"
 

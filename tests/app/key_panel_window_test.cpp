@@ -11,7 +11,7 @@
 #include "editors/CDevicePageUI.h"
 #include "editors/CDeviceProfileUI.h"
 #include "editors/CKeySetControlUI.h"
-#include "editors/KeyCatalogue.h"
+#include "profiles/KeyCatalogue.h"
 #include "profiles/AppFolders.h"
 #include "profiles/MacroLibrary.h"
 #include "ui/CDeviceKeyButtonUI.h"

@@ -3,7 +3,7 @@
 // and ended by the stop sequence.
 
 #include "app/LightRecorderHost.h"
-#include "app/MessageBus.h"
+#include "bus/MessageBus.h"
 #include "recorder/RecorderProtocol.h"
 #include "ui/QtDispatcher.h"
 

@@ -14,7 +14,7 @@
 #include "editors/CDeviceProfileUI.h"
 #include "editors/CKeySetControlUI.h"
 #include "editors/CMacroControlUI.h"
-#include "editors/KeyCatalogue.h"
+#include "profiles/KeyCatalogue.h"
 #include "profiles/AppFolders.h"
 #include "profiles/AtomicFile.h"
 #include "profiles/MacroAssignments.h"

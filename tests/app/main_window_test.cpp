@@ -10,7 +10,7 @@
 #include "app/CSkinFrame.h"
 #include "app/MainWndMessages.h"
 #include "devices/CBrevantoKeyboardDevice.h"
-#include "lighting/SyncLightingReport.h"
+#include "service/SyncLightingReport.h"
 #include "editors/CDeviceProfileUI.h"
 #include "profiles/AppFolders.h"
 #include "profiles/JsonFileIO.h"

@@ -2,7 +2,7 @@
 // single standard, the consumer usages, the panel tables, the scroll encodings and key capture's
 // scan codes.
 
-#include "editors/KeyCatalogue.h"
+#include "profiles/KeyCatalogue.h"
 #include "editors/KeyFunctionNames.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "EditorsTestSupport.h"
 
 #include "editors/CKeySetControlUI.h"
-#include "editors/KeyCatalogue.h"
+#include "profiles/KeyCatalogue.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

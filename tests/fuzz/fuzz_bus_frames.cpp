@@ -2,7 +2,7 @@
 // whole or the connection is given up as broken, lengths are never trusted, and every frame
 // taken encodes back to a frame that decodes to the same message.
 
-#include "app/BusMessage.h"
+#include "bus/BusMessage.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

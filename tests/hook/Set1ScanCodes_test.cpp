@@ -1,6 +1,6 @@
 // Linux key codes to the scan codes the key tables are keyed by.
 
-#include "editors/KeyCatalogue.h"
+#include "profiles/KeyCatalogue.h"
 #include "hook/Set1ScanCodes.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // t47-send: sends one message on the program's message bus, as game programs and other outside
 // tools do. See docs/bus.md. Example: t47-send Game_Start 0 5
 
-#include "app/MessageBus.h"
+#include "bus/MessageBus.h"
 
 #include <QCoreApplication>
 #include <QFile>

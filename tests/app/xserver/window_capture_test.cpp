@@ -12,7 +12,7 @@
 #include "editors/CDeviceProfileUI.h"
 #include "editors/CKeySetControlUI.h"
 #include "editors/CMacroControlUI.h"
-#include "editors/KeyCatalogue.h"
+#include "profiles/KeyCatalogue.h"
 #include "profiles/AppFolders.h"
 #include "ui/LanguageText.h"
 

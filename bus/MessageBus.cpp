@@ -1,4 +1,4 @@
-#include "app/MessageBus.h"
+#include "bus/MessageBus.h"
 
 #include "transport/DebugLog.h"
 

@@ -6,7 +6,6 @@
 //
 // Plain constexpr data without Qt, so the values can be checked at compile time and in tests.
 
-#include "devices/KeyboardFactoryKeys.h" // KeyCode
 #include "profiles/ProfileRecords.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // outside tools and a second instance connect as peers. Peers send to the host; the host
 // broadcasts to every peer or sends to one by its title (as a window is found by its title).
 
-#include "app/BusMessage.h"
+#include "bus/BusMessage.h"
 
 #include <QHash>
 #include <QLocalServer>

@@ -1,4 +1,4 @@
-#include "app/BusMessage.h"
+#include "bus/BusMessage.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -4,7 +4,7 @@
 // are averaged, and every third spectrum the 25 averages go to the keyboard. The recorder's six
 // info values are passed on as they come. Nothing happens while no keyboard is connected.
 
-#include "lighting/SyncLighting.h"
+#include "service/SyncLighting.h"
 
 #include <array>
 #include <cstddef>

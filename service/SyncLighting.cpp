@@ -1,4 +1,4 @@
-#include "lighting/SyncLighting.h"
+#include "service/SyncLighting.h"
 
 #include "devices/DeviceConnector.h"
 #include "profiles/DeviceKinds.h"

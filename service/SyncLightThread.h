@@ -3,7 +3,7 @@
 // wakes on every light tick (64 a second, the previews' own pace) and steps the engine; otherwise
 // it sleeps a second at a time. Stopping wakes it at once.
 
-#include "lighting/SyncLighting.h"
+#include "service/SyncLighting.h"
 #include "transport/StopEvent.h"
 
 #include <chrono>

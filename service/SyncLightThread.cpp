@@ -1,4 +1,4 @@
-#include "lighting/SyncLightThread.h"
+#include "service/SyncLightThread.h"
 
 #include "lighting/LightThread.h"
 #include "transport/DebugLog.h"

@@ -1,8 +1,8 @@
 #include "devices/CBrevantoKeyboardDevice.h"
-#include "lighting/SyncLightThread.h"
-#include "lighting/SyncLighting.h"
-#include "lighting/SyncLightingAudio.h"
-#include "lighting/SyncLightingReport.h"
+#include "service/SyncLightThread.h"
+#include "service/SyncLighting.h"
+#include "service/SyncLightingAudio.h"
+#include "service/SyncLightingReport.h"
 
 #include "sim/SimHidBackend.h"
 

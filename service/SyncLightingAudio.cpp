@@ -1,4 +1,4 @@
-#include "lighting/SyncLightingAudio.h"
+#include "service/SyncLightingAudio.h"
 
 #include "profiles/DeviceKinds.h"
 

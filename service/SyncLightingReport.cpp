@@ -1,4 +1,4 @@
-#include "lighting/SyncLightingReport.h"
+#include "service/SyncLightingReport.h"
 
 #include "transport/DeviceEntry.h"
 
