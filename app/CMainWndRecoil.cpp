@@ -129,6 +129,8 @@ void CMainWnd::OnShootSave(ui::TNotifyUI&)
     }
     if (!mouse->SendShootImage())
         ShowMessage(kSendFailedMessage);
+    else
+        ShowWriteDone(QStringLiteral("status_recoil_written"));
 }
 
 } // namespace t47

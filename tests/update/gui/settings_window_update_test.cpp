@@ -3,6 +3,7 @@
 // closing during a stalled request; an installation reported by an outside installer.
 
 #include "app/AppTestSupport.h"
+#include "app/CAboutWnd.h"
 #include "app/CSetWnd.h"
 #include "app/MainWndMessages.h"
 #include "profiles/UpdateTimeFile.h"
@@ -15,6 +16,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QStackedWidget>
+
+#include <atomic>
 
 namespace t47 {
 namespace {
@@ -165,7 +168,7 @@ TEST_F(SettingsUpdateTest, EachKindOfAnswerFillsTheListTruthfully)
 
         ASSERT_EQ(window->Updates().Rows().size(), 4u);
         const std::vector<std::pair<QString, QString>> names = {
-            {"Keyboard MW7", "V0105"}, {"Mouse Q38", "V0210"}, {"Headset H65", "V0100"}, {"Program", "V10"}};
+            {"Keyboard MW7", "V0105"}, {"Mouse Q38", "V0210"}, {"Headset H65", "V0100"}, {"Program", ProgramVersionText()}};
         for (int row = 0; row < 4; ++row) {
             ui::CUpdateInfoListItemUI* item = window->UpdateRowItem(row);
             ASSERT_NE(item, nullptr);
@@ -208,6 +211,25 @@ TEST_F(SettingsUpdateTest, WithoutDevicesOnlyTheProgramIsListed)
     EXPECT_EQ(window->UpdateRowItem(0)->GetItemName(), "Program");
     EXPECT_EQ(window->UpdateRowItem(1), nullptr);
     SaveScreenshot("no_device");
+}
+
+TEST_F(SettingsUpdateTest, RowsThatCouldNotBeCheckedCanBeCheckedAgain)
+{
+    std::atomic<bool> serverUp{false};
+    LoopbackServer server([&serverUp](const HttpRequestSeen& request) {
+        return Answer(serverUp ? "up_to_date" : "not_found", request);
+    });
+    Open(server.Address(), BuildUpdateRows({}, kProgramVersion), Quick());
+    ASSERT_TRUE(WaitForCheck());
+    EXPECT_EQ(RowStatus(0), "Could not be checked");
+    EXPECT_TRUE(Visible("update_retry_btn")) << "a way to try again";
+
+    serverUp = true;
+    Click("update_retry_btn");
+    EXPECT_FALSE(Visible("update_retry_btn")) << "nothing to retry while the check runs";
+    ASSERT_TRUE(WaitForCheck());
+    EXPECT_NE(RowStatus(0), "Could not be checked");
+    EXPECT_FALSE(Visible("update_retry_btn"));
 }
 
 TEST_F(SettingsUpdateTest, ClosingDuringAStalledRequestEndsTheCheckAtOnce)
