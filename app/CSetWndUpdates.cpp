@@ -147,7 +147,11 @@ void CSetWnd::ShowUpdateRow(size_t index)
     // The program's version as the about window spells it ("V0.1.0"), not the number the
     // server compares.
     item->SetInstalledVersion(row.source.IsApp() ? ProgramVersionText() : FromUtf8(row.info.installedLabel));
-    item->SetAvailableVersion(row.state == update_state::kUpdated ? QString() : FromUtf8(row.info.availableLabel));
+    QString available = row.state == update_state::kUpdated ? QString() : FromUtf8(row.info.availableLabel);
+    // The program's versions are spelt alike: "V0.1.0" installed, "V0.1.1" available.
+    if (row.source.IsApp() && !available.isEmpty() && !available.startsWith(QLatin1Char('V')))
+        available.prepend(QLatin1Char('V'));
+    item->SetAvailableVersion(available);
     item->SetUserData(FromUtf8(row.info.downloadPath));
     item->SetState(row.state);
     // A row is only "up to date" when the server said so; until then it is being checked, and a

@@ -147,7 +147,7 @@ TEST_F(SettingsUpdateTest, EachKindOfAnswerFillsTheListTruthfully)
     const std::vector<Case> cases = {
         {"up_to_date", "Everything is up to date. Last check: ", -1, "", true},
         {"newer_firmware", "Updates are available", 1, "V0211", true},
-        {"newer_app", "Updates are available", 3, "0.1.1", true},
+        {"newer_app", "Updates are available", 3, "V0.1.1", true},
         {"not_found", "No update information could be obtained", -1, "", false},
         {"garbage", "No update information could be obtained", -1, "", false},
         {"too_big", "No update information could be obtained", -1, "", false},
@@ -185,6 +185,7 @@ TEST_F(SettingsUpdateTest, EachKindOfAnswerFillsTheListTruthfully)
         EXPECT_EQ(Visible("update_status_ring"), false);
         EXPECT_EQ(Visible("update_fw_and_ap"), c.neededRow >= 0);
         EXPECT_EQ(Visible("update_tishi_layout"), c.neededRow >= 0) << "the notice only tells of real updates";
+        EXPECT_EQ(Visible("update_retry_btn"), !c.answered) << "unanswered rows can be checked again";
         // The date of the last check is kept only when the server answered.
         const std::optional<std::string> date = ReadLastUpdateDate(UpdateTimePathIn(UserDataFolder()));
         EXPECT_EQ(date.has_value(), c.answered);
