@@ -30,7 +30,7 @@ QString ProgramVersionText()
 
 CAboutWnd::CAboutWnd(ui::WindowImplBase* mainWindow) : WindowImplBase(mainWindow, Qt::Tool)
 {
-    setWindowTitle(QStringLiteral("  "));
+    SetTitleKey(QStringLiteral("about_title_text"));
     if (mainWindow != nullptr)
         SetDPI(mainWindow->GetDPI());
 }

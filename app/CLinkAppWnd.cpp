@@ -86,7 +86,7 @@ std::optional<LinkedApplication> LinkFor(const focus::FrontApplication& applicat
 CLinkAppWnd::CLinkAppWnd(ui::WindowImplBase* owner, std::vector<focus::FrontApplication> open, QString noteKey)
     : WindowImplBase(owner, Qt::Dialog), noteKey_(std::move(noteKey))
 {
-    setWindowTitle(QStringLiteral("  "));
+    SetTitleKey(QStringLiteral("linkapp_title_text"));
     if (owner != nullptr)
         SetDPI(owner->GetDPI());
     // Only applications a link can name are offered.

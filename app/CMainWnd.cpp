@@ -21,6 +21,7 @@
 #include "ui/NotifyTypes.h"
 #include "ui/SkinPaths.h"
 #include "ui/StackSizing.h"
+#include "ui/UserFocusGuard.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -140,7 +141,9 @@ void CMainWnd::InitWindow()
     // with nothing of its own.
     ui::CResourceManager::Instance().SetTextQueryInterface({});
     ui::CResourceManager::Instance().LoadLanguage(QLatin1String(ui::kBaseLanguageFile));
+    SetTitleKey(QStringLiteral("main_title_text")); // in the desktop's window list too, translated
     SkinObserver().AddReceiver(this);
+    new ui::UserFocusGuard(this); // no field takes the focus the user did not give it
     for (QLatin1String name : kSystemButtons)
         systemButtons_.append(FindControl(name));
     noDeviceIndicator_ = FindControl(kNoDeviceIndicator);

@@ -149,6 +149,9 @@ class CMainWnd : public ui::WindowImplBase,
     // --- DeviceHost ---------------------------------------------------------------------------
     CBrevantoUSBDevice* CreateDevicePage(int tabRow) override;
     void SelectDeviceTab(CBrevantoUSBDevice& device) override;
+    /// Brings the arriving device to the front only when it is the one the user last had there,
+    /// when no other device is in front, or on a first start when its tab comes first.
+    void DeviceTabArrived(CBrevantoUSBDevice& device) override;
     void HideDeviceTab(CBrevantoUSBDevice& device) override;
     void DevicesChanged() override;
     void FirstScanDone() override;
@@ -215,6 +218,7 @@ class CMainWnd : public ui::WindowImplBase,
     void OnDeviceSelectPrevious(ui::TNotifyUI& msg);
     void OnDeviceSelectNext(ui::TNotifyUI& msg);
     void OnDeviceSelect(ui::TNotifyUI& msg);
+    void OnDeviceChosen(ui::TNotifyUI& msg);
     void OnFunctionTab(int tab, ui::TNotifyUI& msg);
     void OnZeltaDpiSliderMoving(int index, ui::TNotifyUI& msg);
     void OnZeltaDpiEditDone(int index, ui::TNotifyUI& msg);
@@ -244,7 +248,14 @@ class CMainWnd : public ui::WindowImplBase,
 
     // the profile switch and messages (CMainWndProfiles.cpp)
     void OnProfileSwitchTimer();
-    void WriteMacrosAndReport(CBrevantoUSBDevice& device);
+    /// Writes the macro image and shows its messages; true when the device took it.
+    bool WriteMacrosAndReport(CBrevantoUSBDevice& device);
+    /// Says in the footer for a few seconds that a write happened (language key).
+    void ShowWriteDone(const QString& key);
+    void OnWriteStatusTimer();
+    /// Selects the profile just created at the end of the list (the switch follows) and gives it
+    /// `name` when one was typed.
+    void SelectCreatedProfile(CDeviceProfileUI& bar, const QString& name);
     /// Settings, key table and macros of the device, with the macro write's messages.
     void WriteEverything(CBrevantoUSBDevice& device);
     /// Asks the question with confirm and cancel; runs `confirmed` only after confirm.

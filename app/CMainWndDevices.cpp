@@ -3,6 +3,8 @@
 
 #include "app/CMainWnd.h"
 
+#include "app/FrontDevice.h"
+
 #include "editors/CDeviceOptionUI.h"
 #include "editors/CDevicePageUI.h"
 #include "editors/CDeviceProfileUI.h"
@@ -212,6 +214,7 @@ void CMainWnd::StepDeviceSelection(int step)
         DevicePageRecord& record = pages_[static_cast<size_t>(next)];
         if (TabLinked(record)) {
             SelectRecord(record);
+            SaveFrontDeviceRow(record.tabRow); // the next start opens here
             return;
         }
     }
@@ -241,6 +244,21 @@ void CMainWnd::SelectDeviceTab(CBrevantoUSBDevice& device)
 {
     if (DevicePageRecord* record = MutableRecordOf(&device))
         SelectRecord(*record);
+}
+
+void CMainWnd::DeviceTabArrived(CBrevantoUSBDevice& device)
+{
+    DevicePageRecord* record = MutableRecordOf(&device);
+    if (record == nullptr)
+        return;
+    int frontRow = -1;
+    for (const DevicePageRecord& other : pages_)
+        if (&other != record && TabLinked(other) && TabSelected(other))
+            frontRow = other.tabRow;
+    if (ArrivalTakesFront(record->tabRow, frontRow, SavedFrontDeviceRow()))
+        SelectRecord(*record);
+    else
+        ShowTab(*record, true);
 }
 
 void CMainWnd::HideDeviceTab(CBrevantoUSBDevice& device)

@@ -87,7 +87,8 @@ void CMainWnd::OnKeyPanelCommand(ui::TNotifyUI& msg)
         // The key table and the macro image go together: the table names macros by their place
         // in the image.
         device->SendKeyTable();
-        WriteMacrosAndReport(*device);
+        if (WriteMacrosAndReport(*device))
+            ShowWriteDone(QStringLiteral("status_macros_written"));
     }
 }
 

@@ -179,6 +179,10 @@ void CMainWnd::OnLightPanelControl(ui::TNotifyUI& msg)
     if (panel == nullptr || msg.sender.isNull() || !panel->isAncestorOf(msg.sender))
         return;
     auto* field = qobject_cast<QLineEdit*>(msg.sender.data());
+    // A field applies only what was typed into it (Enter or leaving it); the focus passing
+    // through it, or a value the program put there, changes nothing.
+    if (field != nullptr && !field->isModified())
+        return;
 
     // The audio-reactive colours.
     const bool audioColour = SenderIsOneOf(msg, kAudioColourFields) || msg.SenderIs(kAudioPalette);

@@ -343,8 +343,10 @@ void CMainWnd::SaveShownMacro()
     if (panel == nullptr || device == nullptr || !panel->SaveMacro())
         return;
     // The device plays its own copy: a macro a key plays goes to it again.
-    if (AnyKeyPlaysMacro(KeysOf(device), panel->GetSelectedMacroIndex()))
-        WriteMacrosAndReport(*device);
+    if (!AnyKeyPlaysMacro(KeysOf(device), panel->GetSelectedMacroIndex()))
+        ShowWriteDone(QStringLiteral("status_macro_saved"));
+    else if (WriteMacrosAndReport(*device))
+        ShowWriteDone(QStringLiteral("status_macro_saved_written"));
 }
 
 void CMainWnd::DeleteSelectedMacro(const std::string& guid)

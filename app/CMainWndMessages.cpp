@@ -7,8 +7,10 @@
 #include "app/CSetWnd.h"
 #include "app/MainWndMessages.h"
 #include "bus/MessageBus.h"
+#include "editors/CLightControlUI.h"
 #include "service/SyncLightingReport.h"
 #include "profiles/DeviceKinds.h"
+#include "recorder/RecorderProtocol.h"
 #include "ui/CMenuWnd.h"
 #include "ui/LanguageText.h"
 #include "ui/SkinPaths.h"
@@ -36,6 +38,8 @@ constexpr char kSwitchOffIcon[] = "icons/check_off.svg";
 constexpr char kLightControlOffText[] = "不控制灯光";
 /// Light control asked for by another program: wParam 1 carries the flag in lParam.
 constexpr qint64 kLightControlRequest = 1;
+/// The recorder's reason for having no sound is shown as it comes, up to this length.
+constexpr int kLongestCaptureProblem = 200;
 
 bool IsGameMessage(const QString& name)
 {
@@ -123,6 +127,19 @@ void CMainWnd::OnRecorderData(const BusMessage& message)
 {
     if (message.payload.isEmpty())
         return;
+    if (message.dataKind == recorder::kCaptureStateKind) {
+        // Without sound the music lighting stays dark: the lighting panels say why.
+        QString problem;
+        if (message.payload.at(0) != recorder::kCapturing) {
+            problem = QString::fromUtf8(message.payload.mid(1)).left(kLongestCaptureProblem).trimmed();
+            if (problem.isEmpty())
+                problem = QStringLiteral("-");
+        }
+        for (const DevicePageRecord& record : pages_)
+            if (CLightControlUI* panel = LightPanelOf(record.device))
+                panel->ShowSoundCaptureProblem(problem);
+        return;
+    }
     const auto* bytes = reinterpret_cast<const uint8_t*>(message.payload.constData());
     recorderRelay_.OnRecorderData(
         static_cast<int>(message.dataKind),

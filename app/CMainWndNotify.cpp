@@ -4,6 +4,7 @@
 #include "app/CMainWnd.h"
 
 #include "app/CSkinFrame.h"
+#include "app/FrontDevice.h"
 #include "app/MainWndMessages.h"
 #include "devices/CBrevantoKeyboardDevice.h"
 #include "devices/CBrevantoMouseDevice.h"
@@ -65,6 +66,7 @@ struct MainWndRoutes
     // clang-format off
     static constexpr NameRoute kClickNames[] = {
         {QLatin1String("closebtn"), &CMainWnd::OnCloseButton},
+        {QLatin1String("device_select"), &CMainWnd::OnDeviceChosen},
         {QLatin1String("nodevice_ok_btn"), &CMainWnd::OnNoDeviceOk},
         {QLatin1String("control_light_status"), &CMainWnd::OnLightControlClick},
         {QLatin1String("minbtn"), &CMainWnd::OnMinimise},
@@ -226,6 +228,20 @@ struct MainWndRoutes
         {QLatin1String("DPI_edit_"), &CMainWnd::OnDpiEditDone},
     };
 
+    // Enter in a number field applies it at once, as leaving the field does.
+    static constexpr NameRoute kReturnNames[] = {
+        {QLatin1String("deng_edit_R"), &CMainWnd::OnLightPanelControl},
+        {QLatin1String("deng_edit_G"), &CMainWnd::OnLightPanelControl},
+        {QLatin1String("deng_edit_B"), &CMainWnd::OnLightPanelControl},
+        {QLatin1String("deng_audioedit_R"), &CMainWnd::OnLightPanelControl},
+        {QLatin1String("deng_audioedit_G"), &CMainWnd::OnLightPanelControl},
+        {QLatin1String("deng_audioedit_B"), &CMainWnd::OnLightPanelControl},
+    };
+    static constexpr IndexRoute kReturnPrefixes[] = {
+        {QLatin1String("zelta_DPI_edit_"), &CMainWnd::OnZeltaDpiEditDone},
+        {QLatin1String("DPI_edit_"), &CMainWnd::OnDpiEditDone},
+    };
+
     static constexpr NameRoute kColorChangedNames[] = {
         {QLatin1String("deng_Color_Pallet"), &CMainWnd::OnLightPanelControl},
         {QLatin1String("deng_audioColor_Pallet"), &CMainWnd::OnLightPanelControl},
@@ -254,6 +270,7 @@ struct MainWndRoutes
         {ui::notify::kMoveValueChanged, {}, kMoveValuePrefixes},
         {ui::notify::kItemSelect, kItemSelectNames, {}},
         {ui::notify::kKillFocus, kKillFocusNames, kKillFocusPrefixes},
+        {ui::notify::kReturn, kReturnNames, kReturnPrefixes},
         {ui::notify::kColorChanged, kColorChangedNames, {}},
         {ui::notify::kClickSelectEnd, kSelectEndNames, {}},
         {ui::notify::kKeyCapture, kKeyCaptureNames, {}},
@@ -530,6 +547,14 @@ void CMainWnd::OnDeviceSelect(ui::TNotifyUI& msg)
     }
 }
 
+void CMainWnd::OnDeviceChosen(ui::TNotifyUI& msg)
+{
+    // Only the user's click: arrivals and removals select tabs too, and are no choice.
+    for (const DevicePageRecord& record : pages_)
+        if (record.tab != nullptr && msg.sender && record.tab->isAncestorOf(msg.sender))
+            SaveFrontDeviceRow(record.tabRow); // the next start opens here
+}
+
 // --- DPI edits of the page ----------------------------------------------------------------------------
 
 void CMainWnd::OnZeltaDpiSliderMoving(int index, ui::TNotifyUI& msg)
@@ -584,8 +609,11 @@ void CMainWnd::OnDpiSliderMoving(int stage, ui::TNotifyUI&)
         mouse->OnStageSliderMoving(stage);
 }
 
-void CMainWnd::OnDpiEditDone(int stage, ui::TNotifyUI&)
+void CMainWnd::OnDpiEditDone(int stage, ui::TNotifyUI& msg)
 {
+    // Only a typed value is applied; the focus passing through the field writes nothing.
+    if (const auto* edit = qobject_cast<const QLineEdit*>(msg.sender.data()); edit != nullptr && !edit->isModified())
+        return;
     if (auto* mouse = CurrentAs<CBrevantoMouseDevice>())
         mouse->OnStageEditDone(stage);
 }

@@ -23,6 +23,7 @@ constexpr QLatin1String kDeleteProfileQuestion{"message_profile_delete"};
 constexpr QLatin1String kLastProfileMessage{"message_profile_last"};
 constexpr QLatin1String kNameTooLongMessage{"message_profile_name_long"};
 constexpr QLatin1String kProfileWriteFailedMessage{"message_profile_write_failed"};
+constexpr QLatin1String kWriteStatus{"write_status_text"};
 /// Profile names are kept to what the device family's programs show.
 constexpr int kLongestProfileName = 32;
 constexpr int kRenameWriteFailed = -1;
@@ -42,8 +43,33 @@ CDeviceProfileUI* CMainWnd::CurrentProfileBar() const
 
 void CMainWnd::OnProfileAdd(ui::TNotifyUI&)
 {
-    if (CDeviceProfileUI* bar = CurrentProfileBar())
-        bar->AddProfile();
+    CDeviceProfileUI* bar = CurrentProfileBar();
+    if (bar == nullptr)
+        return;
+    // A name typed over the current profile's is the new profile's name.
+    const QString typed = bar->GetProfileNameEdit().trimmed();
+    const bool named = !typed.isEmpty() && typed != bar->ItemName(bar->GetSelectedIndex());
+    if (bar->AddProfile())
+        SelectCreatedProfile(*bar, named ? typed : QString());
+}
+
+void CMainWnd::SelectCreatedProfile(CDeviceProfileUI& bar, const QString& name)
+{
+    const int created = bar.ProfileCount() - 1;
+    if (!name.isEmpty()) {
+        // The list renames the selected profile: the new one is selected first, quietly.
+        bar.SelectProfile(created, false);
+        if (name.size() > kLongestProfileName)
+            ShowMessage(kNameTooLongMessage);
+        else if (const int result = bar.RenameProfile(name); result == kRenameTaken)
+            ShowMessage(kNameTakenMessage);
+        else if (result == kRenameWriteFailed)
+            ShowMessage(kProfileWriteFailedMessage);
+    }
+    // The device switches to it as after a choice in the combo.
+    bar.SelectProfile(created, false);
+    if (CBrevantoUSBDevice* device = GetCurrentDevice())
+        SwitchDeviceToProfile(*device, bar.GetCurrentProfileUUID());
 }
 
 void CMainWnd::OnProfileDelete(ui::TNotifyUI&)
@@ -68,8 +94,8 @@ void CMainWnd::OnProfileDelete(ui::TNotifyUI&)
 
 void CMainWnd::OnProfileCopy(ui::TNotifyUI&)
 {
-    if (CDeviceProfileUI* bar = CurrentProfileBar())
-        bar->CopyProfile();
+    if (CDeviceProfileUI* bar = CurrentProfileBar(); bar != nullptr && bar->CopyProfile())
+        SelectCreatedProfile(*bar, QString());
 }
 
 void CMainWnd::OnProfileRename(ui::TNotifyUI&)
@@ -131,9 +157,27 @@ void CMainWnd::SwitchDeviceToProfile(CBrevantoUSBDevice& device, const std::stri
     service_->RunSelectedProfile(service_->IdOf(device), service::kCallerWindow);
 }
 
-void CMainWnd::WriteMacrosAndReport(CBrevantoUSBDevice& device)
+bool CMainWnd::WriteMacrosAndReport(CBrevantoUSBDevice& device)
 {
-    ReportMacroWrite(device.SendMacros());
+    const int result = device.SendMacros();
+    ReportMacroWrite(result);
+    return result == kMacrosWritten;
+}
+
+void CMainWnd::ShowWriteDone(const QString& key)
+{
+    QWidget* status = FindControl(kWriteStatus);
+    if (status == nullptr)
+        return;
+    ui::SetControlText(status, key);
+    status->show();
+    StartTimer(kTimerWriteStatus, kTimerWriteStatusMs, &CMainWnd::OnWriteStatusTimer);
+}
+
+void CMainWnd::OnWriteStatusTimer()
+{
+    if (QWidget* status = FindControl(kWriteStatus))
+        status->hide();
 }
 
 void CMainWnd::ReportMacroWrite(int result)

@@ -131,6 +131,8 @@ void CMainWnd::OnShootSave(ui::TNotifyUI&)
     if (const service::Result queued = service_->SendRecoil(service_->IdOf(*mouse), service::kCallerWindow);
         !queued.Ok())
         ShowMessage(kSendFailedMessage);
+    else
+        ShowWriteDone(QStringLiteral("status_recoil_written"));
 }
 
 } // namespace t47

@@ -36,7 +36,7 @@ CSetWnd::CSetWnd(ui::WindowImplBase* mainWindow, int languageIndex)
     : WindowImplBase(mainWindow, Qt::Tool), mainWindow_(mainWindow), languageIndex_(languageIndex),
       updateConfig_(DefaultUpdateCheckConfig()), dispatcher_(new ui::QtDispatcher(this))
 {
-    setWindowTitle(QStringLiteral("SetWnd"));
+    SetTitleKey(QStringLiteral("set_title_text"));
     if (mainWindow != nullptr && !SetDPI(mainWindow->GetDPI()))
         qCDebug(lcSetWnd) << "SET_WND DPI SET ERROR";
 }
@@ -66,6 +66,8 @@ void CSetWnd::Notify(ui::TNotifyUI& msg)
         Close(0);
     } else if (msg.IsType(ui::notify::kClick) && msg.SenderIs(kUpdateNowButton)) {
         OnUpdateNow();
+    } else if (msg.IsType(ui::notify::kClick) && msg.SenderIs(QLatin1String("update_retry_btn"))) {
+        RetryUpdateCheck();
     } else if (msg.IsType(ui::notify::kClick) && msg.SenderIs(kUpdateOkButton)) {
         OnUpdateConfirmed();
     } else if (msg.IsType(ui::notify::kClick) && msg.SenderIs(kNoticeButton)) {

@@ -87,6 +87,10 @@ class CSetWnd : public ui::WindowImplBase
     void ShowAllUpdateRows();
     void ShowUpdateStatus();
     void ShowUpdateButton();
+    /// "Check again" shows once a check has ended with rows the server could not answer.
+    void ShowRetryButton();
+    /// Runs the whole check again (the rows as they were, from "checking" on).
+    void RetryUpdateCheck();
     void OnRowTicked(size_t index, bool ticked);
     void OnUpdateNow();
     void OnUpdateConfirmed();

@@ -4,6 +4,7 @@
 
 #include "app/CSetWnd.h"
 
+#include "app/CAboutWnd.h"
 #include "app/MainWndMessages.h"
 #include "profiles/AppFolders.h"
 #include "profiles/UpdateTimeFile.h"
@@ -27,6 +28,7 @@ constexpr QLatin1String kStatusImage{"update_status_image"};
 constexpr QLatin1String kUpdateNowButton{"update_fw_and_ap"};
 constexpr QLatin1String kUpdatePages{"get_update_tab_layout"};
 constexpr QLatin1String kNotice{"update_tishi_layout"};
+constexpr QLatin1String kRetryButton{"update_retry_btn"};
 
 /// Status texts by the window's update status.
 QString StatusTextKey(int status)
@@ -87,6 +89,7 @@ void CSetWnd::StartUpdateWorkers()
     BuildUpdateListRows();
     ShowUpdateStatus();
     ShowUpdateButton();
+    ShowRetryButton();
     updateThread_ = std::make_unique<UpdateCheckThread>(*dispatcher_, updateConfig_);
     updateThread_->Start(
         updateRows_, [this](size_t index, const UpdateInfo& info) { OnUpdateRowChecked(index, info); },
@@ -141,8 +144,14 @@ void CSetWnd::ShowUpdateRow(size_t index)
         return;
     const UpdateListRow& row = updateList_.Rows()[index];
     item->SetItemName(UpdateRowName(row.source));
-    item->SetInstalledVersion(FromUtf8(row.info.installedLabel));
-    item->SetAvailableVersion(row.state == update_state::kUpdated ? QString() : FromUtf8(row.info.availableLabel));
+    // The program's version as the about window spells it ("V0.1.0"), not the number the
+    // server compares.
+    item->SetInstalledVersion(row.source.IsApp() ? ProgramVersionText() : FromUtf8(row.info.installedLabel));
+    QString available = row.state == update_state::kUpdated ? QString() : FromUtf8(row.info.availableLabel);
+    // The program's versions are spelt alike: "V0.1.0" installed, "V0.1.1" available.
+    if (row.source.IsApp() && !available.isEmpty() && !available.startsWith(QLatin1Char('V')))
+        available.prepend(QLatin1Char('V'));
+    item->SetAvailableVersion(available);
     item->SetUserData(FromUtf8(row.info.downloadPath));
     item->SetState(row.state);
     // A row is only "up to date" when the server said so; until then it is being checked, and a
@@ -185,6 +194,7 @@ void CSetWnd::OnUpdateCheckDone()
     ShowAllUpdateRows();
     ShowUpdateStatus();
     ShowUpdateButton();
+    ShowRetryButton();
     // The rows offered for update are the news: scroll the first into view.
     for (size_t index = 0; index < updateList_.Rows().size(); ++index) {
         if (updateList_.Rows()[index].checked && updateListControl_ != nullptr) {
@@ -214,6 +224,23 @@ void CSetWnd::ShowUpdateStatus()
         notice->setVisible(status == update_status::kAvailable && !noticeDismissed_);
     if (status == update_status::kUpToDate && mainWindow_ != nullptr)
         mainWindow_->SendMessage(UM_UPDATE_SEEN);
+}
+
+void CSetWnd::ShowRetryButton()
+{
+    // A check that left rows unanswered can be run again; while one runs there is nothing to retry.
+    bool unanswered = false;
+    for (const UpdateListRow& row : updateList_.Rows())
+        unanswered = unanswered || (row.checkDone && row.info.outcome != UpdateCheckOutcome::Answered);
+    if (QWidget* retry = FindControl(kRetryButton))
+        retry->setVisible(updateList_.CheckFinished() && unanswered &&
+                          updateList_.Status() != update_status::kUpdating);
+}
+
+void CSetWnd::RetryUpdateCheck()
+{
+    StopUpdateWorkers();
+    StartUpdateWorkers();
 }
 
 void CSetWnd::ShowUpdateButton()

@@ -66,7 +66,7 @@ void BroadcastPicture(const QString& image)
 CSkinFrame::CSkinFrame()
     : WindowImplBase(nullptr, Qt::Popup | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
 {
-    setWindowTitle(QStringLiteral("skinframe"));
+    SetTitleKey(QStringLiteral("skin_title_text"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowIcon(QIcon(ui::ResolveSkinFile(QStringLiteral("icons/skin.svg"))));

@@ -17,8 +17,14 @@ struct FileDialogRequest
     QString filter;       ///< "Profile Files(*.json)" and the like
 };
 
-/// Returns the chosen path, or an empty string when the dialog was cancelled.
+/// Returns the chosen path, or an empty string when the dialog was cancelled. A path to save to
+/// ends in the filter's extension (added when the user typed none or another), so that the open
+/// dialog of the same filter shows the file again.
 QString ChooseFile(QWidget* owner, const FileDialogRequest& request);
+
+/// `path` ending in the first extension of `filter` ("Macro Files(*.mac)" → ".mac"); any letter
+/// case of it counts. Unchanged when the filter names none.
+QString WithFilterExtension(const QString& path, const QString& filter);
 
 /// Replaces the dialogs (tests); an empty function restores them.
 void SetFileChooser(std::function<QString(const FileDialogRequest&)> chooser);

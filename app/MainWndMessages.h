@@ -34,6 +34,9 @@ inline constexpr int kTimerProfileSwitch = 1055;
 inline constexpr int kTimerProfileSwitchMs = 400;
 inline constexpr int kTimerGameLight = 1066;
 inline constexpr int kTimerGameLightMs = 5000;
+/// How long the footer's note of a finished write stays.
+inline constexpr int kTimerWriteStatus = 1077;
+inline constexpr int kTimerWriteStatusMs = 4000;
 
 // --- geometry --------------------------------------------------------------------------------------
 inline constexpr int kMainWidth = 1000;

@@ -8,6 +8,8 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments)
     for (const QString& argument : arguments) {
         if (argument == QLatin1String("--demo"))
             options.demo = true;
+        else if (argument == QLatin1String("--demo-reset"))
+            options.demo = options.demoReset = true;
         else if (argument == QLatin1String("--list"))
             options.list = true;
         else if (argument == QLatin1String("--hidden"))

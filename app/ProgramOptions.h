@@ -1,5 +1,6 @@
 #pragma once
-// The command line of t47: "--demo" adds the simulated devices, "--list" prints the HID
+// The command line of t47: "--demo" adds the simulated devices (which remember their settings
+// from run to run, as real devices do; "--demo-reset" starts them as new), "--list" prints the HID
 // collections and ends, "--hidden" starts in the tray, "--help" prints the usage.
 
 #include <QString>
@@ -10,6 +11,7 @@ namespace t47 {
 struct ProgramOptions
 {
     bool demo = false;
+    bool demoReset = false; ///< the simulated devices forget what they kept (implies demo)
     bool list = false;
     bool help = false;
     bool hidden = false; ///< start in the tray without showing the window
@@ -19,10 +21,12 @@ struct ProgramOptions
 /// The options of `arguments` (without the program's name).
 ProgramOptions ParseProgramOptions(const QStringList& arguments);
 
-inline constexpr char kUsage[] = "usage: t47 [--demo] [--list] [--hidden] [--help]\n"
-                                 "  --demo    add the simulated keyboard, mouse, mouse pad and headset\n"
-                                 "  --list    print the HID collections found and end\n"
-                                 "  --hidden  start in the system tray without showing the window\n"
-                                 "  --help    print this text and end\n";
+inline constexpr char kUsage[] = "usage: t47 [--demo] [--demo-reset] [--list] [--hidden] [--help]\n"
+                                 "  --demo        add the simulated keyboard, mouse, mouse pad and headset;\n"
+                                 "                they keep their settings from one run to the next\n"
+                                 "  --demo-reset  as --demo, with the simulated devices as new\n"
+                                 "  --list        print the HID collections found and end\n"
+                                 "  --hidden      start in the system tray without showing the window\n"
+                                 "  --help        print this text and end\n";
 
 } // namespace t47

@@ -1,6 +1,7 @@
 // t47: the configuration program of the T-47 device family. One instance per user: a second start
 // asks the running one to come forward and ends. --demo plugs the simulated devices in beside the
-// real ones; --list prints the HID collections found and ends.
+// real ones (with what they kept from the last run; --demo-reset as new); --list prints the HID
+// collections found and ends.
 
 #include "app/CMainWnd.h"
 #include "app/FontLoader.h"
@@ -16,6 +17,7 @@
 #include "profiles/DeviceKinds.h"
 #include "transport/DeviceEntry.h"
 #include "sim/SimDemoDevices.h"
+#include "sim/SimKeptMemory.h"
 #include "transport/CompositeHidBackend.h"
 #include "transport/HidDevice.h"
 #include "transport/HidapiBackend.h"
@@ -33,6 +35,7 @@
 #include <QSystemTrayIcon>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -73,16 +76,28 @@ QStringList RawArguments(int argc, char** argv)
 /// simulated devices stay plugged while this lives.
 struct Backends
 {
-    explicit Backends(bool demo)
+    explicit Backends(const t47::ProgramOptions& options)
     {
         backend.Add(real);
         hotplug.push_back(&hidrawNews);
-        if (demo) {
-            devices = t47::sim::PlugDemoDevices(simulated);
+        if (options.demo) {
+            // The simulated devices remember their settings between runs, as real devices do.
+            const std::filesystem::path kept = t47::sim::DemoStateFolder();
+            if (options.demoReset && !kept.empty()) {
+                std::error_code error;
+                std::filesystem::remove_all(kept, error);
+                if (error)
+                    std::fprintf(stderr, "t47: %s could not be emptied: %s\n", kept.string().c_str(),
+                                 error.message().c_str());
+            }
+            devices = t47::sim::PlugDemoDevices(simulated, kept);
             backend.Add(simulated);
             hotplug.push_back(&simulated);
             // The simulated headset's audio chip answers through the emulated chip library.
-            audio = std::make_unique<t47::sim::SimAudioLibrary>(devices.headset);
+            auto chip = std::make_unique<t47::sim::SimAudioLibrary>(devices.headset);
+            if (!kept.empty())
+                chip->KeepStateIn(t47::sim::DemoAudioStateFile(kept));
+            audio = std::move(chip);
         } else {
             // A real headset is a USB audio card: its levels and mutes go through the card's mixer.
             for (const t47::SupportedRow& row : t47::kSupportedDevices)
@@ -153,7 +168,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (early.list) {
-        Backends backends(early.demo);
+        Backends backends(early);
         ListCollections(backends.backend);
         return 0;
     }
@@ -173,6 +188,6 @@ int main(int argc, char** argv)
         t47::SingleInstance::ActivateRunning();
         return 0;
     }
-    Backends backends(options.demo);
+    Backends backends(options);
     return RunWindow(app, backends, options.hidden);
 }

@@ -104,7 +104,9 @@ void CBrevantoHS6533Device::BindPageControls()
 void CBrevantoHS6533Device::Attach()
 {
     ReloadProfile();
-    ReadAudioState();
+    // The sound card forgets its processing when it is unplugged: the profile's settings go to it
+    // on every arrival, instead of its defaults coming back into the profile.
+    WriteAudioSettings();
     ReadSurroundState();
     RefreshPanel();
     StartLightThread();
@@ -254,6 +256,31 @@ std::optional<int> CBrevantoHS6533Device::LevelPercent(std::optional<double> lev
         return std::nullopt;
     // Rounded: a level stored as a float (0.29f) reads back a hair below its percentage.
     return static_cast<int>(std::clamp(std::lround(*level * kLevelMax), 0L, static_cast<long>(kLevelMax)));
+}
+
+void CBrevantoHS6533Device::WriteAudioSettings()
+{
+    micMuted_ = settings_.micInSelect != 0 ? kOff : kOn;
+    audio_.SetInteger(kMuteControl, micMuted_);
+    audio_.SetScalar(kVolumeScalarControl, static_cast<float>(std::clamp(settings_.micInValue, 0, kLevelMax)) / kLevelMax);
+    // Only a chip with a monitoring path has the monitoring properties.
+    if (audio_.Get(kGetAAMaxVol)) {
+        monitorMuted_ = settings_.micMonitorSelect != 0 ? kOff : kOn;
+        audio_.SetInteger(kAAMuteControl, monitorMuted_);
+        audio_.SetScalar(kAAVolumeScalarControl,
+                         static_cast<float>(std::clamp(settings_.micMonitorValue, 0, kLevelMax)) / kLevelMax);
+    }
+    if (equaliserAvailable_ && !eqValues_.empty()) {
+        audio_.SetInteger(kEnableEqGfx, kOn);
+        ApplyBands(eqValues_);
+    }
+    if (voiceChangerAvailable_) {
+        audio_.SetInteger(kEnableMagicVoice, settings_.magicEnable != 0 ? kOn : kOff);
+        if (settings_.magicEnable != 0)
+            audio_.SetInteger(kEnableMicEcho, kOff);
+        if (settings_.magicType >= 1 && settings_.magicType <= kVoiceChangerTypes)
+            audio_.SetInteger(kMagicVoiceSelection, settings_.magicType - 1);
+    }
 }
 
 void CBrevantoHS6533Device::ReadAudioState()

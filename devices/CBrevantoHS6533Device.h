@@ -45,7 +45,7 @@ class CBrevantoHS6533Device : public MousePadLightingDevice
     int PaintPreview() override;
     /// The host-light reports of the preview when it changed (see StreamHostLight).
     int StreamHostLight() override;
-    /// First contact: the profile, the audio state, the panels, the light thread.
+    /// First contact: the profile, which the audio chip then receives, the panels, the light thread.
     void Attach() override;
     /// The profile files, the lighting, the headset settings, the equaliser values in use and the
     /// custom equaliser names. Result 1.
@@ -61,6 +61,8 @@ class CBrevantoHS6533Device : public MousePadLightingDevice
     /// Takes the microphone, monitoring and voice changer state from the chip where it answers;
     /// the profile is not written.
     void ReadAudioState();
+    /// Gives the chip the profile's microphone, monitoring, equaliser and voice changer settings.
+    void WriteAudioSettings();
     /// Message boxes the audio start asks for ("ConfLibInit called failed!", …), oldest first.
     /// Each message is handed out once.
     std::vector<std::string> TakeAudioMessages();

@@ -31,6 +31,13 @@ constexpr char kSyncRequestLog[] = "接收到自动添加设备的同步信息�
 constexpr LightColor kLitKey{255, 255, 255, 255};
 constexpr LightColor kUnlitKey{0, 0, 0, 255};
 
+/// How the keyboard shows a key of a custom group: its on/off mask takes the red byte, and a key
+/// that is on lights white. The picture shows that, whatever colour the key was painted with.
+LightColor ShownCustomKey(LightColor painted)
+{
+    return painted.red != 0 ? kLitKey : kUnlitKey;
+}
+
 void SleepMs(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -645,7 +652,7 @@ void CBrevantoKeyboardDevice::SetCustomKeyColours(std::vector<LightColor> colour
 {
     colours.resize(static_cast<size_t>(std::max(0, LightZoneCount())), kUnlitKey);
     for (size_t zone = 0; zone < colours.size(); ++zone)
-        SetPreviewColour(static_cast<int>(zone), colours[zone]);
+        SetPreviewColour(static_cast<int>(zone), ShownCustomKey(colours[zone]));
     std::lock_guard lock(customMutex_);
     customColours_ = std::move(colours);
 }
@@ -658,7 +665,7 @@ void CBrevantoKeyboardDevice::RestoreCustomColours()
     std::lock_guard lock(customMutex_);
     for (size_t zone = 0; zone < customColours_.size(); ++zone) {
         const LightColor shown = GetPreviewColour(static_cast<int>(zone));
-        const LightColor wanted = customColours_[zone];
+        const LightColor wanted = ShownCustomKey(customColours_[zone]);
         if (shown.red != wanted.red || shown.green != wanted.green || shown.blue != wanted.blue)
             SetPreviewColour(static_cast<int>(zone), {wanted.red, wanted.green, wanted.blue, shown.alpha});
     }
@@ -722,7 +729,7 @@ void CBrevantoKeyboardDevice::PaintCustomKeys(const std::vector<int>& keys)
             if (key < 0 || key >= LightZoneCount())
                 continue;
             customColours_[static_cast<size_t>(key)] = colour;
-            SetPreviewColour(key, colour);
+            SetPreviewColour(key, ShownCustomKey(colour));
             painted = true;
         }
     }

@@ -166,7 +166,7 @@ void DeviceConnector::ArriveCommand(int slot, const DeviceEntry& entry, const De
     if (CarriesNotifications(entry) && device->Channel().IsConnected())
         device->ReopenNotificationLink(entry.path, entry.kindCode);
     if (!entry.IsReceiverKind())
-        host_.SelectDeviceTab(*device);
+        host_.DeviceTabArrived(*device);
     if (DeviceTabTimers* tab = device->Tab())
         tab->StartAttachTimer();
 }

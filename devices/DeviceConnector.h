@@ -21,6 +21,9 @@ public:
     /// (ConfigureDevicePage). Returns the device, or nullptr when the page cannot be built.
     virtual CBrevantoUSBDevice* CreateDevicePage(int tabRow) = 0;
     virtual void SelectDeviceTab(CBrevantoUSBDevice& device) = 0;
+    /// A device arrived: its tab shows, and the host decides whether it also comes to the front
+    /// (by default it does).
+    virtual void DeviceTabArrived(CBrevantoUSBDevice& device) { SelectDeviceTab(device); }
     virtual void HideDeviceTab(CBrevantoUSBDevice& device) = 0;
     /// Shows or hides the no-device indicator and brings the window to the front.
     virtual void DevicesChanged() = 0;

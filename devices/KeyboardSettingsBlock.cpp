@@ -49,7 +49,8 @@ KeyboardBlockReading ReadKeyboardSettingsBlock(KeyboardSettingsBlock& block, uin
     if (code != modeCodes.end())
         block[kMode] = static_cast<uint8_t>(code - modeCodes.begin());
     block[kClearedOnRead] = 0;
-    block[kRed] = block[kGreen] = block[kBlue] = 0xFF;
+    // The colour stays the keyboard's: read as white, a static red would turn white in the
+    // profile at every start.
 
     KeyboardBlockReading reading;
     reading.modeIndex = block[kMode];

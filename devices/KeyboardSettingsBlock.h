@@ -67,8 +67,8 @@ struct KeyboardBlockReading
 };
 
 /// Reads a block of slot `activeSlot` and brings the block itself into the program's terms: byte 0
-/// becomes the slot, the mode code its index (a code not in the list stays as it is), the colour
-/// white (the firmware's colour bytes are not taken over) and byte 16 zero.
+/// becomes the slot, the mode code its index (a code not in the list stays as it is) and byte 16
+/// zero; the colour stays the keyboard's.
 KeyboardBlockReading ReadKeyboardSettingsBlock(KeyboardSettingsBlock& block, uint8_t activeSlot,
                                                const std::vector<int>& modeCodes);
 

@@ -3,6 +3,7 @@
 #include "transport/DebugLog.h"
 #include "ui/CColorPaletteUI.h"
 #include "ui/CPaintManagerUI.h"
+#include "ui/CResourceManager.h"
 #include "ui/LanguageText.h"
 
 #include <QAbstractButton>
@@ -308,6 +309,7 @@ void CLightControlUI::ApplyGroups()
     SetShownOf(kCustomLayout, groups_.customShown);
     SetShownOf(kZoneLayout, groups_.zoneShown);
     SetShownOf(kAudioSelectLayout, groups_.audioShown);
+    ShowCaptureNotice();
     SetShownOf(kSameMode, groups_.sameModeShown);
     if (auto* pages = Find<QStackedWidget>(kColourPages))
         pages->setCurrentIndex(std::clamp(groups_.colourPage, 0, std::max(0, pages->count() - 1)));
@@ -315,6 +317,24 @@ void CLightControlUI::ApplyGroups()
         ui::SetControlText(first, QLatin1String(groups_.labels.first));
     if (QWidget* second = Control(QLatin1String(kSecondDirection)))
         ui::SetControlText(second, QLatin1String(groups_.labels.second));
+}
+
+void CLightControlUI::ShowSoundCaptureProblem(const QString& reason)
+{
+    soundProblem_ = reason;
+    ShowCaptureNotice();
+}
+
+void CLightControlUI::ShowCaptureNotice()
+{
+    QWidget* notice = Control(QStringLiteral("light_audio_capture_notice"));
+    if (notice == nullptr)
+        return;
+    const bool shown = groups_.audioShown && !soundProblem_.isEmpty();
+    if (shown)
+        ui::SetControlPlainText(notice, ui::CResourceManager::Instance().GetText(QStringLiteral("light_audio_capture_failed")) +
+                                            soundProblem_);
+    notice->setVisible(shown);
 }
 
 // --- the light setting -----------------------------------------------------------------------------

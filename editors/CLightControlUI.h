@@ -106,7 +106,14 @@ class CLightControlUI : public QWidget
     /// A control of the panel by name, in any letter case; looked up once and kept.
     QWidget* Control(const QString& name) const;
 
+    /// Says under the music modes that no sound can be captured, and why (the recorder's
+    /// words); an empty reason: sound is being captured, nothing is said.
+    void ShowSoundCaptureProblem(const QString& reason);
+
   private:
+    void ShowCaptureNotice();
+    QString soundProblem_;
+
     template <class T> T* Find(const char* name) const { return qobject_cast<T*>(Control(QLatin1String(name))); }
     void EnsurePrepared();
     void PrepareSwatches();

@@ -36,6 +36,8 @@ constexpr char kTextStyle[] = "macro_label_text_style";
 constexpr char kDownText[] = "macro_menu_down_text";
 constexpr char kUpText[] = "macro_menu_up_text";
 constexpr char kNamePattern[] = "macro_%1";
+/// A name a file brings along longer than this is not taken (the lists show names on one line).
+constexpr int kLongestMacroName = 64;
 constexpr int kDelayEditChars = 6;
 constexpr int kDirectionWidth = 96;
 constexpr int kDelayWidth = 72;
@@ -222,7 +224,7 @@ void CMacroControlUI::ShowSelectedMacro()
     ShowEvents(file.empty() ? std::vector<MacroEvent>{} : ReadMacroEvents(file));
 }
 
-std::string CMacroControlUI::AddMacro()
+std::string CMacroControlUI::AddMacro(const QString& wanted)
 {
     ui::CListUI* list = NameList();
     if (list == nullptr || folder_.empty() || list->GetCount() >= kMaxMacros)
@@ -233,7 +235,9 @@ std::string CMacroControlUI::AddMacro()
                 return true;
         return false;
     };
-    QString name;
+    QString name = wanted.trimmed();
+    if (name.size() > kLongestMacroName)
+        name.clear();
     for (int n = 1; name.isEmpty() || taken(name); ++n)
         name = QString::fromLatin1(kNamePattern).arg(n);
 
@@ -347,7 +351,9 @@ std::string CMacroControlUI::ImportMacro(const std::filesystem::path& path)
     const std::optional<std::string> bytes = ReadFileBytes(path);
     if (!bytes || !IsMacroDocument(*bytes))
         return {};
-    const std::string name = AddMacro();
+    // The name the macro was saved under comes with it.
+    const Json::Value carried = ParseJsonText(*bytes)["MacroName"];
+    const std::string name = AddMacro(carried.isString() ? QString::fromStdString(carried.asString()) : QString());
     const std::filesystem::path file = MacroLibrary::MacroFilePath(folder_, SelectedGuid());
     if (name.empty() || file.empty())
         return {};

@@ -64,8 +64,10 @@ class CMacroControlUI : public QWidget, public ui::ControlTimerTarget
     bool SelectMacro(int index);
     /// Shows the events of the selected macro (an empty list without a selection).
     void ShowSelectedMacro();
-    /// Adds "macro_N" with the first free N, selected and saved in the list; empty when 50 exist.
-    std::string AddMacro();
+    /// Adds a macro named `wanted` (when given and no other macro has that name in any letter
+    /// case), else "macro_N" with the first free N; selected and saved in the list. Empty when 50
+    /// exist.
+    std::string AddMacro(const QString& wanted = {});
     /// Deletes the selected macro and its file; its position, or -1 without a selection.
     int DeleteMacro();
     /// Gives the selected macro the name typed in "macro_edit_macroname": (name, index) when done;
@@ -77,8 +79,9 @@ class CMacroControlUI : public QWidget, public ui::ControlTimerTarget
     /// Copies the selected macro's file byte for byte to `path`; false when there was nothing to
     /// copy or the copy failed.
     bool ExportMacro(const std::filesystem::path& path);
-    /// A new macro whose file is a byte-for-byte copy of `path`; its name, or empty when the list
-    /// is full or the file is no macro file (nothing is added then).
+    /// A new macro whose file is a byte-for-byte copy of `path`, under the name the file carries
+    /// when it is free; its name, or empty when the list is full or the file is no macro file
+    /// (nothing is added then).
     std::string ImportMacro(const std::filesystem::path& path);
     /// The Guid of the selected macro; empty without one.
     std::string SelectedGuid() const;

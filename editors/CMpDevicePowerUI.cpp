@@ -76,8 +76,12 @@ QWidget* CMpDevicePowerUI::Child(const char* name) const
 void CMpDevicePowerUI::SetPowerKind(int kind)
 {
     kind_ = kind;
-    if (QWidget* phone = Child(kPhoneName))
+    if (QWidget* phone = Child(kPhoneName)) {
         phone->setVisible(kind == kKindMousePad);
+        // Until the first status arrives the charger says what its picture shows: no phone.
+        if (kind == kKindMousePad)
+            ui::SetControlToolTip(phone, QLatin1String(kNoPhone.tipId));
+    }
 }
 
 void CMpDevicePowerUI::ShowPowerLayout(bool show)
@@ -115,14 +119,17 @@ void CMpDevicePowerUI::ShowPowerStatus(const uint8_t* bytes, size_t length)
     case powerstatus::kCharged:
         progress->setVisible(true);
         SetBkImage(state, QLatin1String(kChargedImage));
+        ui::SetControlToolTip(state, QStringLiteral("power_state_charged"));
         break;
     case powerstatus::kChargingNow:
         progress->setVisible(!receiverMode);
         SetBkImage(state, QLatin1String(receiverMode ? kWirelessChargingImage : kWiredChargingImage));
+        ui::SetControlToolTip(state, QStringLiteral("power_state_charging"));
         break;
     case powerstatus::kOnBattery:
         progress->setVisible(true);
         SetBkImage(state, QLatin1String(kOnBatteryImage));
+        ui::SetControlToolTip(state, QStringLiteral("power_state_battery"));
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 #include "editors/CVoice6533ControlUI.h"
 
 #include "editors/PageControls.h"
+#include "ui/LanguageText.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -16,6 +17,7 @@ using pagecontrols::Numbered;
 
 constexpr char kEqOptionPrefix[] = "6533_eq_option_";
 constexpr char kBandPrefix[] = "6533_eq_hz_slider_";
+constexpr char kBandValuePrefix[] = "eq_band_value_";
 constexpr QLatin1String kCustomArea{"custom_eq_option_layout"};
 constexpr QLatin1String kNameCombo{"custom_eq_name_combo"};
 constexpr QLatin1String kNameEdit{"custom_eq_name_edit"};
@@ -88,7 +90,41 @@ void CVoice6533ControlUI::EnableCustomArea(bool on)
 
 void CVoice6533ControlUI::SetBandSlider(int band, int value)
 {
+    BindBandValues();
     SetValue(Slider(Numbered(kBandPrefix, band)), value);
+    ShowBandValue(band);
+}
+
+void CVoice6533ControlUI::ShowBandValue(int band)
+{
+    const QAbstractSlider* slider = Slider(Numbered(kBandPrefix, band));
+    QWidget* label = FindAs<QWidget>(this, Numbered(kBandValuePrefix, band));
+    if (slider == nullptr || label == nullptr)
+        return;
+    const int value = slider->value();
+    // The gain in dB, signed as on a mixing desk: "+7", "0", "−5".
+    const QString text = value > 0 ? QStringLiteral("+%1").arg(value)
+                                   : value < 0 ? QStringLiteral("\u2212%1").arg(-value) : QStringLiteral("0");
+    ui::SetControlPlainText(label, text);
+}
+
+void CVoice6533ControlUI::BindBandValues()
+{
+    // The labels follow the sliders the user moves as well as the values the headset shows.
+    if (bandValuesBound_ || Slider(Numbered(kBandPrefix, 0)) == nullptr)
+        return;
+    bandValuesBound_ = true;
+    for (int band = 0; band < kBands; ++band) {
+        if (QAbstractSlider* slider = Slider(Numbered(kBandPrefix, band)))
+            connect(slider, &QAbstractSlider::valueChanged, this, [this, band] { ShowBandValue(band); });
+        ShowBandValue(band);
+    }
+}
+
+void CVoice6533ControlUI::showEvent(QShowEvent* event)
+{
+    BindBandValues();
+    QWidget::showEvent(event);
 }
 
 int CVoice6533ControlUI::GetBandSlider(int band) const

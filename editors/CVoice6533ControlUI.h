@@ -49,7 +49,13 @@ class CVoice6533ControlUI : public QWidget, public HeadsetEqualiserView
     void ShowEqualiserAvailable(bool available) override;
     int GetCustomCount() const;
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
+    /// The band's gain above its slider.
+    void ShowBandValue(int band);
+    void BindBandValues();
     QAbstractButton* Option(const QString& name) const;
     QAbstractSlider* Slider(const QString& name) const;
     QComboBox* Names() const;
@@ -59,6 +65,7 @@ class CVoice6533ControlUI : public QWidget, public HeadsetEqualiserView
 
     int kind_ = 0;
     int shownType_ = 0;
+    bool bandValuesBound_ = false;
 };
 
 } // namespace t47

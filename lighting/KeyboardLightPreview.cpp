@@ -285,14 +285,24 @@ int KeyboardLightPreview::RandomGridKey()
 
 // --- waves -------------------------------------------------------------------------------------
 
+Rgb KeyboardLightPreview::ColumnColour(int column, const Frame& frame) const
+{
+    if (!frame.multiColour)
+        return frame.colour;
+    // Colourful: the colour wheel laid across the columns, travelling with the wave.
+    const int position = column * kWheelSize / kColumns + phase_ * kWheelSize / kWaveSteps;
+    return ColourWheel[static_cast<size_t>(position % kWheelSize)];
+}
+
 void KeyboardLightPreview::StepColumnWave(const Frame& frame)
 {
     phase_ = StepWrap(frame.forward, kWaveSteps, phase_, 1);
     for (int column = 0; column < kColumns; ++column) {
         const uint8_t level = WaveCurve[(phase_ + 1 + kColumnWaveSpacing * column) % kWaveSteps];
+        const Rgb colour = ColumnColour(column, frame);
         for (uint8_t key : KeyGrid[static_cast<size_t>(column)])
             if (key != kNoKey)
-                PaintLevel(key, frame.colour, level, frame);
+                PaintLevel(key, colour, level, frame);
     }
 }
 
@@ -301,9 +311,10 @@ void KeyboardLightPreview::StepCrestWave(const Frame& frame)
     phase_ = StepWrap(frame.forward, kWaveSteps, phase_, 1);
     for (int column = 0; column < kColumns; ++column) {
         const uint8_t level = CrestCurve[(phase_ + 1 + kCrestWaveSpacing * column) % kWaveSteps];
+        const Rgb colour = ColumnColour(column, frame);
         for (uint8_t key : KeyGrid[static_cast<size_t>(column)])
             if (key != kNoKey)
-                PaintLevel(key, frame.colour, level, frame);
+                PaintLevel(key, colour, level, frame);
     }
 }
 

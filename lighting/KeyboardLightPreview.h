@@ -100,6 +100,8 @@ class KeyboardLightPreview
     void PaintLevel(int key, Rgb colour, uint8_t level, const Frame& frame);
     /// The key's own wheel colour with the multi-colour flag, else the setting's colour.
     Rgb KeyColour(int key, const Frame& frame) const;
+    /// The colour of a column of the waves: the setting's, or with the colourful flag the wheel's.
+    Rgb ColumnColour(int column, const Frame& frame) const;
     /// Every key of the grid in its colour at its zone level.
     void PaintLevels(const Frame& frame);
     /// Keys of the grid that are not in KeyOrder go dark in the modes that walk KeyOrder.

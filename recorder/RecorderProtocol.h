@@ -27,5 +27,10 @@ enum Command : int64_t {
 /// Copy-data kinds the recorder sends.
 inline constexpr uint32_t kSpectrumKind = 1; ///< 500 32-bit levels
 inline constexpr uint32_t kValuesKind = 2;   ///< six 32-bit recorder values
+/// Whether sound is captured: byte 1 when it is; byte 0 followed by the reason (UTF-8) when the
+/// sound output cannot be recorded or stopped.
+inline constexpr uint32_t kCaptureStateKind = 3;
+inline constexpr char kCapturing = 1;
+inline constexpr char kNotCapturing = 0;
 
 } // namespace t47::recorder

@@ -106,7 +106,11 @@ class Recorder : public QObject
         Log(message.wParam);
         switch (message.wParam) {
         case kHandOver: window_ = message.lParam; break;
-        case kStartSending: sending_ = StartCapture(); break;
+        case kStartSending:
+            sending_ = StartCapture();
+            if (sending_)
+                SendCaptureState(kCapturing, {});
+            break;
         case kStopSending: sending_ = false; break;
         case kResetAnalysis: break; // every spectrum stands on its own; nothing is carried over
         case kReleaseAudio: StopCapture(); break;
@@ -131,6 +135,7 @@ class Recorder : public QObject
         std::string error;
         if (!source_->Open(error)) {
             std::fprintf(stderr, "t47-recorder: the sound output cannot be recorded: %s\n", error.c_str());
+            SendCaptureState(kNotCapturing, error); // the window says so where the user looks
             return false;
         }
         running_ = true;
@@ -154,6 +159,9 @@ class Recorder : public QObject
         while (running_) {
             if (!source_->Read(hop)) {
                 std::fprintf(stderr, "t47-recorder: the sound output stopped\n");
+                QMetaObject::invokeMethod(
+                    this, [this] { SendCaptureState(kNotCapturing, "the sound output stopped"); },
+                    Qt::QueuedConnection);
                 break;
             }
             std::move(window.begin() + kHopSamples, window.end(), window.begin());
@@ -161,6 +169,18 @@ class Recorder : public QObject
             const Analysis analysis = analyser.Analyse(window);
             QMetaObject::invokeMethod(this, [this, analysis] { Publish(analysis); }, Qt::QueuedConnection);
         }
+    }
+
+    void SendCaptureState(char state, const std::string& reason)
+    {
+        if (!bus_.IsConnected())
+            return;
+        t47::BusMessage message;
+        message.name = QStringLiteral("WM_COPYDATA");
+        message.wParam = window_;
+        message.dataKind = kCaptureStateKind;
+        message.payload = QByteArray(1, state) + QByteArray::fromStdString(reason);
+        bus_.Send(message);
     }
 
     void Publish(const Analysis& analysis)

@@ -125,8 +125,17 @@ bool SyncLightEngine::ApplySameMode(CBrevantoUSBDevice& current)
     for (CBrevantoUSBDevice* device : DevicesInOrder(lists_, kApplyOrder)) {
         if (!device->Channel().IsConnected())
             continue;
+        // The device takes the whole effect: its page, its preview and the device itself then
+        // show the source's colour and pace, not only its effect.
         LightSetting own = device->CurrentLight();
         own.mode = SyncModeFor(*effect, device->DeviceKind());
+        own.brightness = light.brightness;
+        own.speed = light.speed;
+        own.direction = light.direction;
+        own.multiColor = light.multiColor;
+        own.red = light.red;
+        own.green = light.green;
+        own.blue = light.blue;
         device->SetLight(own); // each kind keeps it in its profile document and state as well
         device->SaveProfile();
         device->SendSettings();

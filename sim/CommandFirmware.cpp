@@ -32,14 +32,45 @@ Report ToReport(const CommandPacket& packet)
     return Report(packet.Bytes(), packet.Bytes() + packet::kSize);
 }
 
+bool SameKeptMemory(const FirmwareMemory& a, const FirmwareMemory& b)
+{
+    return a.info == b.info && a.settings == b.settings && a.keyTable == b.keyTable &&
+           a.keyLightMap == b.keyLightMap && a.keyLightMask == b.keyLightMask && a.macroImage == b.macroImage &&
+           a.shootImage == b.shootImage;
+}
+
 CommandFirmware::CommandFirmware() = default;
+
+CommandFirmware::~CommandFirmware()
+{
+    KeepIfChanged(); // a write the program did not close with an end of transfer
+}
+
+void CommandFirmware::SetMemoryKeeper(MemoryKeeper keeper)
+{
+    std::lock_guard keeping(keeperMutex_);
+    keeper_ = std::move(keeper);
+    kept_ = Memory();
+}
+
+void CommandFirmware::KeepIfChanged()
+{
+    std::lock_guard keeping(keeperMutex_);
+    if (!keeper_)
+        return;
+    FirmwareMemory now = Memory();
+    if (SameKeptMemory(now, kept_))
+        return;
+    kept_ = std::move(now);
+    keeper_(kept_);
+}
 
 std::vector<Report> CommandFirmware::OnOutputReport(const Report& report)
 {
     CommandPacket request;
     if (!ParsePacket(report, request))
         return {};  // not a command report: nothing to answer
-    return {ToReport(Answer(request))};
+    return {ToReport(AnswerAndKeep(request))};
 }
 
 CommandPacket CommandFirmware::Answer(const CommandPacket& request)
@@ -56,6 +87,15 @@ CommandPacket CommandFirmware::Answer(const CommandPacket& request)
         requests_.pop_front();
     if (!Handle(request, answer))
         answer.Bytes()[packet::kStatusByte] = packet::kStatusRefused;
+    return answer;
+}
+
+CommandPacket CommandFirmware::AnswerAndKeep(const CommandPacket& request)
+{
+    CommandPacket answer = Answer(request);
+    // The device commits what a transfer wrote when the transfer ends.
+    if (request.ChecksumValid() && request.CommandCode() == static_cast<uint8_t>(Command::EndTransfer))
+        KeepIfChanged();
     return answer;
 }
 
@@ -191,7 +231,7 @@ std::vector<Report> ReceiverFirmware::OnOutputReport(const Report& report)
         answer.Bytes()[packet::kCommandByte] = packet::kNoDeviceEcho;
         return {ToReport(answer)};
     }
-    return {ToReport(device_->Answer(request))};
+    return {ToReport(device_->AnswerAndKeep(request))};
 }
 
 } // namespace t47::sim

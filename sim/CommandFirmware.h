@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -31,21 +32,38 @@ struct FirmwareMemory {
     int openTransfers = 0;  ///< BeginTransfer minus EndTransfer
 };
 
+/// Whether two memories hold the same of what a device keeps without power: what the program
+/// configures (settings with the on-board profile slot, key table, key light mask, macro and
+/// recoil images) and what the factory wrote (information block, key-to-LED map). The live light
+/// stream, host lighting, open transfers and the wireless status belong to the running device.
+bool SameKeptMemory(const FirmwareMemory& a, const FirmwareMemory& b);
+
 class CommandFirmware : public SimFirmware {
 public:
     CommandFirmware();
+    ~CommandFirmware() override;
 
     std::vector<Report> OnOutputReport(const Report& report) override;
 
     /// The answer to one request (report ID, echo, length, offset, status, data).
     CommandPacket Answer(const CommandPacket& request);
+    /// As Answer; an end of transfer also hands what the device keeps to the memory keeper.
+    CommandPacket AnswerAndKeep(const CommandPacket& request);
 
     /// Runs `edit` on the memory under the firmware's lock.
     template <typename Edit> void EditMemory(Edit&& edit)
     {
-        std::lock_guard lock(mutex_);
-        edit(memory_);
+        {
+            std::lock_guard lock(mutex_);
+            edit(memory_);
+        }
+        KeepIfChanged();
     }
+    /// Called with the memory whenever what the device keeps without power changed: at the end
+    /// of a transfer, after an edit of the device's own (its buttons) and when the firmware goes.
+    /// The memory as it is now counts as kept.
+    using MemoryKeeper = std::function<void(const FirmwareMemory&)>;
+    void SetMemoryKeeper(MemoryKeeper keeper);
     FirmwareMemory Memory() const;
     /// Every request accepted so far, in order (checksum-valid ones only).
     std::vector<CommandPacket> Requests() const;
@@ -71,6 +89,7 @@ protected:
 
 private:
     bool Handle(const CommandPacket& request, CommandPacket& answer);
+    void KeepIfChanged();
 
     mutable std::mutex mutex_;
     FirmwareMemory memory_;
@@ -78,6 +97,9 @@ private:
     size_t requestLogLimit_ = 0;
     std::atomic<int> checksumErrors_{0};
     std::atomic<bool> asleep_{false};
+    std::mutex keeperMutex_; ///< taken before mutex_, never inside it
+    MemoryKeeper keeper_;
+    FirmwareMemory kept_;
 };
 
 /// A 2.4 GHz receiver: forwards every request to its wireless device and returns its answer,

@@ -1,9 +1,13 @@
 #include "sim/SimAudioLibrary.h"
 
+#include "profiles/AtomicFile.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 
 namespace t47::sim {
 namespace {
@@ -247,7 +251,45 @@ int32_t SimAudioLibrary::Store(const AudioProperty& property, int32_t channel, s
     if (!std::isfinite(number) || number < limits->low || number > limits->high)
         return chip::kBadArgument;
     values_[{std::string(property.name), channel}] = number;
+    KeepState();
     return kAudioLibrarySuccess;
+}
+
+void SimAudioLibrary::KeepStateIn(std::filesystem::path file)
+{
+    std::lock_guard lock(mutex_);
+    stateFile_ = std::move(file);
+    const std::optional<std::string> text = ReadFileBytes(stateFile_);
+    if (!text)
+        return;
+    std::istringstream lines(*text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        int32_t channel = 0;
+        double value = 0;
+        if (!(fields >> name >> channel >> value) || !std::isfinite(value))
+            continue;
+        // Only the chip's own properties: the file cannot add any.
+        const auto found = values_.find({name, channel});
+        if (found != values_.end())
+            found->second = value;
+    }
+}
+
+void SimAudioLibrary::KeepState() const
+{
+    if (stateFile_.empty())
+        return;
+    std::ostringstream text;
+    text.precision(9);
+    for (const auto& [key, value] : values_)
+        text << key.first << ' ' << key.second << ' ' << value << '\n';
+    std::error_code error;
+    std::filesystem::create_directories(stateFile_.parent_path(), error);
+    if (!WriteFileAtomically(stateFile_, text.str()))
+        std::fprintf(stderr, "t47: the audio chip's state could not be kept in %s\n", stateFile_.string().c_str());
 }
 
 void SimAudioLibrary::SetDevices(AudioDirection direction, std::vector<AudioDeviceRecord> devices)

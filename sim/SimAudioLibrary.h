@@ -9,6 +9,7 @@
 #include "audio/AudioProperties.h"
 #include "sim/SimPeripheral.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -78,6 +79,10 @@ class SimAudioLibrary final : public AudioConfigLibrary
     /// A property's value on a channel (channel 0 for properties that take none).
     std::optional<double> Value(std::string_view property, int32_t channel = 0) const;
     void SetValue(std::string_view property, double value, int32_t channel = 0);
+    /// Starts from the property values kept in `file` (the driver's state while the program was
+    /// away) and keeps every value the program sets there. A file that cannot be read leaves the
+    /// chip as it is; a line naming no property of the chip is skipped.
+    void KeepStateIn(std::filesystem::path file);
 
     // --- what the program did ------------------------------------------------------------------
     std::vector<AudioCall> Calls() const;
@@ -98,6 +103,7 @@ class SimAudioLibrary final : public AudioConfigLibrary
     int32_t Answer(const AudioProperty& property, int32_t channel, std::span<uint8_t> value);
     int32_t Store(const AudioProperty& property, int32_t channel, std::span<const uint8_t> value);
     static std::optional<Limits> LimitsOf(const AudioProperty& property);
+    void KeepState() const; ///< with mutex_ held
 
     std::shared_ptr<const SimPeripheral> headset_;
     mutable std::mutex mutex_;
@@ -112,6 +118,7 @@ class SimAudioLibrary final : public AudioConfigLibrary
     std::string playbackFeatures_{chip::kPlaybackFeatures};
     std::string captureFeatures_{chip::kCaptureFeatures};
     std::vector<AudioCall> calls_;
+    std::filesystem::path stateFile_;
 };
 
 } // namespace t47::sim

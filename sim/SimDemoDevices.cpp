@@ -1,5 +1,9 @@
 #include "sim/SimDemoDevices.h"
 
+#include "sim/SimKeptMemory.h"
+
+#include <utility>
+
 namespace t47::sim {
 namespace {
 
@@ -39,6 +43,16 @@ std::shared_ptr<SimHeadset> PlugHeadset(SimHidBackend& backend)
 
 DemoDevices PlugDemoDevices(SimHidBackend& backend)
 {
+    return PlugDemoDevices(backend, {});
+}
+
+std::filesystem::path DemoAudioStateFile(const std::filesystem::path& stateFolder)
+{
+    return stateFolder / "headset-audio.state";
+}
+
+DemoDevices PlugDemoDevices(SimHidBackend& backend, const std::filesystem::path& stateFolder)
+{
     DemoDevices demo;
     demo.keyboard = std::make_shared<SimKeyboard>(backend);
     demo.mouse = std::make_shared<SimMouse>(backend);
@@ -48,6 +62,15 @@ DemoDevices PlugDemoDevices(SimHidBackend& backend)
     for (SimPeripheral* device : std::initializer_list<SimPeripheral*>{demo.keyboard.get(), demo.mouse.get(),
                                                                        demo.pad.get(), demo.headset.get()})
         device->SetReportLatency(kUsbFrame);
+    if (!stateFolder.empty()) {
+        // Before the first plug: a device wakes up with what it kept.
+        const std::pair<SimPeripheral*, const char*> kept[] = {{demo.keyboard.get(), "keyboard.memory"},
+                                                               {demo.mouse.get(), "mouse.memory"},
+                                                               {demo.pad.get(), "mousepad.memory"},
+                                                               {demo.headset.get(), "headset.memory"}};
+        for (const auto& [device, file] : kept)
+            KeepFirmwareMemoryIn(*device->Firmware(), stateFolder / file);
+    }
     demo.keyboard->Plug(PlugWith::Cable);
     demo.mouse->Plug(PlugWith::Receiver);
     demo.pad->Plug(PlugWith::Cable);

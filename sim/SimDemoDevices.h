@@ -9,6 +9,7 @@
 #include "sim/SimMouse.h"
 #include "sim/SimMousePad.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace t47::sim {
@@ -29,5 +30,10 @@ struct DemoDevices
 /// Plugs the keyboard by cable, the mouse through its receiver, the mouse pad and the headset,
 /// each answering with the per-report latency of a full-speed USB interrupt endpoint.
 DemoDevices PlugDemoDevices(SimHidBackend& backend);
+/// As above; each device starts from the memory it kept in `stateFolder` in an earlier run and
+/// keeps its memory there (see SimKeptMemory.h). An empty folder keeps nothing.
+DemoDevices PlugDemoDevices(SimHidBackend& backend, const std::filesystem::path& stateFolder);
+/// The file in `stateFolder` where the demo's headset chip keeps its audio state.
+std::filesystem::path DemoAudioStateFile(const std::filesystem::path& stateFolder);
 
 } // namespace t47::sim

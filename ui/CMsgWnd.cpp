@@ -16,7 +16,7 @@ constexpr QLatin1String kTitleLabel{"MessageTitle"};
 constexpr QLatin1String kTextLabel{"MessageText"};
 constexpr QLatin1String kConfirmButton{"confirm_btn"};
 constexpr QLatin1String kCancelButton{"cancel_btn"};
-constexpr char kWindowTitle[] = "msgwnd";
+constexpr char kTitleKey[] = "msgwnd_title_text";
 
 CMsgWnd* BuildBox(QWidget* owner, const QString& title, const QString& text, bool textIsHtml, int dpi,
                   int buttons)
@@ -36,7 +36,7 @@ CMsgWnd* BuildBox(QWidget* owner, const QString& title, const QString& text, boo
 
 CMsgWnd::CMsgWnd(QWidget* owner) : WindowImplBase(owner, Qt::Dialog)
 {
-    setWindowTitle(QLatin1String(kWindowTitle));
+    SetTitleKey(QLatin1String(kTitleKey));
 }
 
 int CMsgWnd::MessageBox(QWidget* owner, const QString& title, const QString& text, bool textIsHtml, int dpi,

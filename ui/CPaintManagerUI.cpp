@@ -180,6 +180,10 @@ void CPaintManagerUI::HookControl(QWidget* control)
 {
     if (m_hooked.contains(control))
         return;
+    // A window of its own (a settings window, a message box owned by this one) and what is in it
+    // belong to that window's manager: its close button is not this window's.
+    if (control->window() != m_host->window() || FromWidget(control) != this)
+        return;
     m_hooked.insert(control);
     connect(control, &QObject::destroyed, this, [this](QObject* gone) { m_hooked.remove(gone); });
     control->setProperty(kHookedClassProperty, QByteArray(control->metaObject()->className()));

@@ -1,6 +1,7 @@
 #include "ui/WindowImplBase.h"
 
 #include "ui/CDialogBuilder.h"
+#include "ui/CResourceManager.h"
 #include "ui/NotifyTypes.h"
 
 #include <QCloseEvent>
@@ -166,6 +167,19 @@ void WindowImplBase::CenterWindow()
     QRect frame(QPoint(0, 0), size());
     frame.moveCenter(area.center());
     move(frame.topLeft());
+}
+
+void WindowImplBase::SetTitleKey(const QString& key)
+{
+    if (m_titleKey.isEmpty())
+        connect(&CResourceManager::Instance(), &CResourceManager::textReloaded, this, &WindowImplBase::ShowTitle);
+    m_titleKey = key;
+    ShowTitle();
+}
+
+void WindowImplBase::ShowTitle()
+{
+    setWindowTitle(CResourceManager::Instance().GetText(m_titleKey));
 }
 
 void WindowImplBase::OnSystemButton(TNotifyUI& msg)

@@ -65,9 +65,16 @@ class WindowImplBase : public QWidget
 
     /// Centres the window on its owner, or on its screen when it has none.
     void CenterWindow();
+    /// The window's title (what the desktop's task bar and window list show) is the translation
+    /// of language key `key`, now and after every language switch.
+    void SetTitleKey(const QString& key);
 
     int GetDPI() const { return m_manager->GetDPI(); }
     bool SetDPI(int dpi) { return m_manager->SetDPI(dpi); }
+
+  private:
+    void ShowTitle();
+    QString m_titleKey;
 
   signals:
     /// The window closed with this result.

@@ -87,6 +87,13 @@ TEST_F(HeadsetPanelsTest, AnEqualiserPresetChosenInThePanelReachesTheAudioLibrar
     first->click();
     EXPECT_EQ(audio->Value("EQ_Slider1"), 7);
     EXPECT_EQ(audio->Value("EQ_Slider10"), 5);
+    // Every band shows its gain, and a preset says what it does.
+    EXPECT_EQ(ui::GetControlText(In<QWidget>(voice, "eq_band_value_0")), QStringLiteral("+7"));
+    EXPECT_EQ(ui::GetControlText(In<QWidget>(voice, "eq_band_value_3")), QStringLiteral("\u22123"));
+    EXPECT_FALSE(first->toolTip().isEmpty());
+    In<QSlider>(voice, "6533_eq_hz_slider_3")->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(ui::GetControlText(In<QWidget>(voice, "eq_band_value_3")), QStringLiteral("\u221220"))
+        << "the label follows a slider the user moves";
     flat->click();
     EXPECT_EQ(audio->Value("EQ_Slider1"), 0);
     EXPECT_EQ(device->HeadsetSettings().eqType, 5);

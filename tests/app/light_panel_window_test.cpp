@@ -5,12 +5,15 @@
 #include "MainWindowFixture.h"
 
 #include "app/MainWndMessages.h"
+#include "recorder/RecorderProtocol.h"
+#include "ui/LanguageText.h"
 #include "devices/CBrevantoKeyboardDevice.h"
 #include "editors/CDevicePageUI.h"
 #include "editors/CLightControlUI.h"
 #include "ui/CDeviceKeyButtonUI.h"
 #include "ui/CSelectPanelUI.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -19,6 +22,7 @@
 #include <QTest>
 
 #include <set>
+#include <tuple>
 
 namespace t47::test {
 namespace {
@@ -59,13 +63,44 @@ class LightPanelWindowTest : public MainWindowTest
         return device.Firmware()->Memory().settings.at(at);
     }
 
+    /// Replaces a field's text by typing, as the user does: the field then counts as edited.
+    static void TypeInto(QLineEdit* edit, const QString& text)
+    {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+
     /// Types into a colour field and leaves it, as the user does.
     void TypeColour(CLightControlUI* panel, const char* field, const QString& text)
     {
         auto* edit = qobject_cast<QLineEdit*>(panel->Control(QLatin1String(field)));
         ASSERT_NE(edit, nullptr);
-        edit->setText(text);
+        TypeInto(edit, text);
         window->PaintManager().SendNotify(edit, QStringLiteral("killfocus"));
+    }
+
+    /// What every device of the demo set shows and holds.
+    struct Lighting
+    {
+        std::vector<LightSetting> lights;
+        std::vector<std::vector<uint8_t>> settings;
+        bool operator==(const Lighting&) const = default;
+    };
+    Lighting LightingOf(const sim::DemoDevices& demo) const
+    {
+        Lighting now;
+        for (int row : {kMouseRow, kKeyboardRow, kPadRow, kHeadsetRow})
+            now.lights.push_back(Record(row)->device->CurrentLight());
+        for (const sim::SimPeripheral* device : std::initializer_list<const sim::SimPeripheral*>{
+                 demo.mouse.get(), demo.keyboard.get(), demo.pad.get()})
+            now.settings.push_back(device->Firmware()->Memory().settings);
+        return now;
+    }
+
+    static bool FieldHasFocus()
+    {
+        return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
     }
 };
 
@@ -99,6 +134,106 @@ TEST_F(LightPanelWindowTest, AnEffectChosenOnThePanelReachesTheKeyboardAndItsPic
         const QColor colour = light->GetLightColor();
         return colour.red() > 0 && colour.green() == 0 && colour.blue() == 0;
     }));
+}
+
+TEST_F(LightPanelWindowTest, GoingFromPageToPageChangesNoLightingAndFocusesNoField)
+{
+    sim::DemoDevices demo = sim::PlugDemoDevices(backend);
+    for (int row : {kMouseRow, kKeyboardRow, kPadRow, kHeadsetRow})
+        ASSERT_TRUE(Run([&] { return Ready(row); })) << "row " << row;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // The pad in a rainbow wave: the colour fields hold a colour the effect does not use.
+    window->SelectDeviceTab(*Record(kPadRow)->device);
+    auto* multi = qobject_cast<QAbstractButton*>(Panel(kPadRow)->Control(QStringLiteral("deng_7color_check")));
+    ASSERT_NE(multi, nullptr);
+    if (!multi->isChecked())
+        multi->click();
+    ASSERT_EQ(Record(kPadRow)->device->CurrentLight().multiColor, 1);
+    const Lighting before = LightingOf(demo);
+
+    for (int row : {kHeadsetRow, kPadRow, kKeyboardRow, kMouseRow, kPadRow, kHeadsetRow}) {
+        window->SelectDeviceTab(*Record(row)->device);
+        ASSERT_TRUE(Pump([] { return true; }));
+        EXPECT_FALSE(FieldHasFocus()) << "row " << row;
+    }
+    EXPECT_TRUE(LightingOf(demo) == before);
+
+    // A field focused by the program, as Qt does when the focused page goes, gives it back.
+    window->SelectDeviceTab(*Record(kPadRow)->device);
+    auto* red = qobject_cast<QLineEdit*>(Panel(kPadRow)->Control(QStringLiteral("deng_edit_R")));
+    ASSERT_NE(red, nullptr);
+    red->setFocus();
+    ASSERT_TRUE(Pump([] { return !FieldHasFocus(); }));
+
+    // A field the user clicks keeps the focus; left without an edit it changes nothing.
+    QTest::mouseClick(red, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), red);
+    window->SelectDeviceTab(*Record(kHeadsetRow)->device);
+    ASSERT_TRUE(Pump([] { return true; }));
+    EXPECT_FALSE(FieldHasFocus());
+    window->SelectDeviceTab(*Record(kPadRow)->device);
+    ASSERT_TRUE(Pump([] { return true; }));
+    EXPECT_TRUE(LightingOf(demo) == before);
+    EXPECT_TRUE(multi->isChecked());
+}
+
+TEST_F(LightPanelWindowTest, EnterInANumberFieldAppliesItAndShowsWhatTheDeviceTook)
+{
+    sim::DemoDevices demo = sim::PlugDemoDevices(backend);
+    for (int row : {kMouseRow, kKeyboardRow})
+        ASSERT_TRUE(Run([&] { return Ready(row); })) << "row " << row;
+    window->SelectDeviceTab(*Record(kKeyboardRow)->device);
+    auto* modes = qobject_cast<QComboBox*>(Panel(kKeyboardRow)->Control(QStringLiteral("light_combo_modeSelect")));
+    modes->setCurrentIndex(5); // static
+    auto* red = qobject_cast<QLineEdit*>(Panel(kKeyboardRow)->Control(QStringLiteral("deng_edit_R")));
+    ASSERT_NE(red, nullptr);
+    const struct
+    {
+        const char* typed;
+        int applied;
+    } colours[] = {{"200", 200}, {"999", 255}, {"", 0}};
+    for (const auto& c : colours) {
+        TypeInto(red, QLatin1String(c.typed));
+        QTest::keyClick(red, Qt::Key_Return);
+        EXPECT_EQ(SettingsByte(*demo.keyboard, kbblock::kRed), c.applied) << c.typed;
+        EXPECT_EQ(red->text(), QString::number(c.applied)) << c.typed;
+    }
+
+    // A DPI the mouse takes in steps shows the step it took at once.
+    window->SelectDeviceTab(*Record(kMouseRow)->device);
+    auto* dpi = window->FindControl<QLineEdit>(QStringLiteral("DPI_edit_1"));
+    ASSERT_NE(dpi, nullptr);
+    TypeInto(dpi, QStringLiteral("1234"));
+    QTest::keyClick(dpi, Qt::Key_Return);
+    EXPECT_EQ(dpi->text(), QStringLiteral("1200"));
+}
+
+TEST_F(LightPanelWindowTest, TheMusicModesSayWhenNoSoundCanBeCaptured)
+{
+    auto keyboard = sim::PlugKeyboard(backend);
+    ASSERT_TRUE(Run([this] { return Ready(kKeyboardRow); }));
+    CLightControlUI* panel = Panel(kKeyboardRow);
+    QWidget* notice = panel->Control(QStringLiteral("light_audio_capture_notice"));
+    ASSERT_NE(notice, nullptr);
+    const auto captureState = [this](const QByteArray& payload) {
+        BusMessage message;
+        message.name = QStringLiteral("WM_COPYDATA");
+        message.dataKind = recorder::kCaptureStateKind;
+        message.payload = payload;
+        window->OnBusMessage(message);
+    };
+    auto* modes = qobject_cast<QComboBox*>(panel->Control(QStringLiteral("light_combo_modeSelect")));
+    modes->setCurrentIndex(29); // a music mode
+    captureState(QByteArray(1, recorder::kNotCapturing) + "Connection refused");
+    EXPECT_TRUE(notice->isVisibleTo(panel));
+    EXPECT_TRUE(ui::GetControlText(notice).contains(QStringLiteral("Connection refused")));
+    modes->setCurrentIndex(5); // static: no sound wanted, nothing to say
+    EXPECT_FALSE(notice->isVisibleTo(panel));
+    modes->setCurrentIndex(29);
+    EXPECT_TRUE(notice->isVisibleTo(panel));
+    captureState(QByteArray(1, recorder::kCapturing));
+    EXPECT_FALSE(notice->isVisibleTo(panel));
 }
 
 TEST_F(LightPanelWindowTest, CustomKeysPaintedOnThePictureReachTheKeyboardsMask)
@@ -169,6 +304,11 @@ TEST_F(LightPanelWindowTest, SameModeGivesEveryConnectedDeviceTheEffect)
     CLightControlUI* panel = Panel(kKeyboardRow);
     auto* modes = qobject_cast<QComboBox*>(panel->Control(QStringLiteral("light_combo_modeSelect")));
     modes->setCurrentIndex(6); // breathing
+    TypeColour(panel, "deng_edit_R", QStringLiteral("12"));
+    TypeColour(panel, "deng_edit_G", QStringLiteral("34"));
+    TypeColour(panel, "deng_edit_B", QStringLiteral("56"));
+    const LightSetting source = keyboardRecord->device->CurrentLight();
+    ASSERT_EQ(source.red, 12);
     QWidget* same = panel->Control(QStringLiteral("deng_same_mode"));
     ASSERT_TRUE(same->isVisibleTo(panel));
     Click(same);
@@ -177,6 +317,11 @@ TEST_F(LightPanelWindowTest, SameModeGivesEveryConnectedDeviceTheEffect)
     for (const auto& [row, mode] : expected) {
         EXPECT_EQ(Record(row)->device->CurrentLight().mode, mode) << "row " << row;
         EXPECT_EQ(Panel(row)->GetMode(), mode) << "row " << row << " shows it";
+        const LightSetting light = Record(row)->device->CurrentLight();
+        EXPECT_EQ(std::tie(light.red, light.green, light.blue, light.brightness, light.speed, light.multiColor),
+                  std::tie(source.red, source.green, source.blue, source.brightness, source.speed, source.multiColor))
+            << "row " << row << " takes the whole effect";
+        EXPECT_EQ(Panel(row)->GetColorText('G'), QStringLiteral("34")) << "row " << row << " shows its colour";
     }
     EXPECT_EQ(SettingsByte(*demo.keyboard, kModeCodeByte), 6);
     EXPECT_EQ(SettingsByte(*demo.mouse, kModeCodeByte), 2);

@@ -28,6 +28,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -292,6 +293,44 @@ TEST_F(MacroEditorWindowTest, UnpluggingTheDeviceEndsItsRecordingAndKeepsWhatWas
     EXPECT_EQ(
         ReadMacroEvents(MacroLibrary::MacroFilePath(DeviceFolder("keyboard"), panel->SelectedGuid())).size(),
         1u);
+}
+
+TEST_F(MacroEditorWindowTest, AnImportedMacroKeepsItsNameAndSavingSaysSo)
+{
+    auto keyboard = sim::PlugKeyboard(backend);
+    ASSERT_TRUE(Pump([this] { return TabShown(kKeyboardRow); }));
+    auto* device = dynamic_cast<CBrevantoKeyboardDevice*>(Record(kKeyboardRow)->device);
+    dispatcher.Advance(600);
+    ASSERT_TRUE(Pump([device] { return device->DeviceTablesRead() && !device->KeyList().empty(); }));
+    OpenTab(kKeyboardRow, "macro_Op_tab");
+    CMacroControlUI* panel = PanelOf(kKeyboardRow);
+    Press(kKeyboardRow, "macro_btn_name_add");
+    auto* name = qobject_cast<QLineEdit*>(Control(kKeyboardRow, "macro_edit_macroname"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("Hello macro"));
+    Press(kKeyboardRow, "macro_btn_name_edit");
+    QWidget* status = Find("write_status_text");
+    ASSERT_NE(status, nullptr);
+    EXPECT_FALSE(status->isVisibleTo(window.get()));
+    Press(kKeyboardRow, "macro_btn_save");
+    EXPECT_TRUE(status->isVisibleTo(window.get())) << "saving says so";
+    EXPECT_EQ(ui::GetControlTextKey(status), QStringLiteral("status_macro_saved"));
+    EXPECT_EQ(OpenMessageBox(), nullptr) << "a note, not a dialog";
+    dispatcher.Advance(kTimerWriteStatusMs);
+    EXPECT_FALSE(status->isVisibleTo(window.get())) << "the note goes after a while";
+
+    QString chosen = files.filePath(QStringLiteral("hello"));
+    SetFileChooser([&chosen](const FileDialogRequest&) { return chosen; });
+    Press(kKeyboardRow, "macro_btn_export");
+    chosen = files.filePath(QStringLiteral("hello.mac"));
+    ASSERT_TRUE(QFileInfo::exists(chosen)) << "the export carries the extension the import looks for";
+    name->setText(QStringLiteral("Other"));
+    Press(kKeyboardRow, "macro_btn_name_edit");
+    Press(kKeyboardRow, "macro_btn_import");
+    EXPECT_EQ(panel->GetMacroNames(), (std::vector<std::string>{"Other", "Hello macro"}));
+    // Imported again, the name is taken: the macro gets a free one.
+    Press(kKeyboardRow, "macro_btn_import");
+    EXPECT_EQ(panel->GetMacroNames(), (std::vector<std::string>{"Other", "Hello macro", "macro_1"}));
 }
 
 TEST_F(MacroEditorWindowTest, ExportedMacrosImportByteForByteAndNamesFollowInTheKeyPanel)

@@ -17,12 +17,14 @@
 #include "ui/CMenuWnd.h"
 #include "ui/LanguageText.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
@@ -347,6 +349,59 @@ TEST_F(MainWindowTest, OneSettingsAndOneAboutWindowAtATime)
         Pump([this] { return window->SettingsWindow() == nullptr && window->AboutWindow() == nullptr; }));
     window->OpenSettings(true);
     EXPECT_NE(window->SettingsWindow(), nullptr) << "opens again once closed";
+}
+
+TEST_F(MainWindowTest, TheCloseButtonOfASecondaryWindowClosesThatWindowOnly)
+{
+    const std::function<ui::WindowImplBase*()> opens[] = {
+        [this]() -> ui::WindowImplBase* {
+            window->OpenSettings(true);
+            return window->SettingsWindow();
+        },
+        [this]() -> ui::WindowImplBase* {
+            window->OpenAbout();
+            return window->AboutWindow();
+        },
+    };
+    for (const auto& open : opens) {
+        ui::WindowImplBase* secondary = open();
+        ASSERT_NE(secondary, nullptr);
+        const QPointer<QWidget> alive(secondary);
+        auto* close = qobject_cast<QAbstractButton*>(secondary->FindControl(QStringLiteral("closebtn")));
+        ASSERT_NE(close, nullptr);
+        close->click();
+        ASSERT_TRUE(Pump([&] { return alive.isNull() || !alive->isVisible(); }));
+        EXPECT_TRUE(window->isVisible()) << secondary->GetWindowClassName().toStdString();
+        EXPECT_FALSE(window->isMinimized()) << secondary->GetWindowClassName().toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, WindowTitlesAreWordsInTheLanguageShown)
+{
+    window->OpenSettings(true);
+    window->OpenAbout();
+    ASSERT_NE(window->SettingsWindow(), nullptr);
+    ASSERT_NE(window->AboutWindow(), nullptr);
+    ui::CMsgWnd::MessageBoxAsync(window.get(), QString(), QStringLiteral("message_text_25"), false, 96,
+                                 ui::CMsgWnd::kButtonsConfirm, {});
+    ASSERT_NE(OpenMessageBox(), nullptr);
+    const struct
+    {
+        int language;
+        const char* main;
+        const char* settings;
+        const char* about;
+        const char* box;
+    } cases[] = {{0, "T-47 机械键盘", "设置", "关于", "提示"},
+                 {1, "T-47 Mechanical keyboard", "Settings", "About", "Notice"}};
+    for (const auto& c : cases) {
+        window->ApplyLanguage(c.language);
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.main));
+        EXPECT_EQ(window->SettingsWindow()->windowTitle(), QString::fromUtf8(c.settings));
+        EXPECT_EQ(window->AboutWindow()->windowTitle(), QString::fromUtf8(c.about));
+        EXPECT_EQ(OpenMessageBox()->windowTitle(), QString::fromUtf8(c.box));
+    }
+    CloseMessageBoxes();
 }
 
 TEST_F(MainWindowTest, TheSettingsWindowsLogInOptionWritesAndRemovesTheAutostartEntry)

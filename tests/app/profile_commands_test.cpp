@@ -8,6 +8,7 @@
 #include "profiles/JsonFileIO.h"
 #include "ui/LanguageText.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -132,6 +133,51 @@ TEST_F(ProfileCommandsTest, ExportWritesTheSelectedProfileUnchanged)
     chosen = files.filePath(QStringLiteral("missing-folder/out.json"));
     Press("device_export_btn");
     EXPECT_EQ(ShownKey(), QStringLiteral("message_profile_export_failed"));
+}
+
+TEST_F(ProfileCommandsTest, AnExportWithoutTheExtensionGetsItSoThatTheImportShowsIt)
+{
+    const struct
+    {
+        const char* typed;
+        const char* written;
+    } cases[] = {{"mine", "mine.json"}, {"mine.JSON", "mine.JSON"}, {"mine.txt", "mine.txt.json"}};
+    for (const auto& c : cases) {
+        chosen = files.filePath(QLatin1String(c.typed));
+        Press("device_export_btn");
+        EXPECT_TRUE(QFileInfo::exists(files.filePath(QLatin1String(c.written)))) << c.typed;
+    }
+    EXPECT_EQ(WithFilterExtension(QStringLiteral("a"), QStringLiteral("Macro Files(*.mac)")), QStringLiteral("a.mac"));
+    EXPECT_EQ(WithFilterExtension(QStringLiteral("a"), QStringLiteral("All files")), QStringLiteral("a"));
+    EXPECT_EQ(WithFilterExtension(QString(), QStringLiteral("Macro Files(*.mac)")), QString()) << "cancelled";
+}
+
+TEST_F(ProfileCommandsTest, NewAndCopySelectTheProfileTheyMadeAndNewTakesTheTypedName)
+{
+    const int before = bar->ProfileCount();
+    Press("device_copy_btn");
+    ASSERT_EQ(bar->ProfileCount(), before + 1);
+    EXPECT_EQ(bar->GetSelectedIndex(), before) << "the copy is selected";
+    EXPECT_EQ(window->GetCurrentDevice()->ProfileName(), bar->GetCurrentProfileUUID()) << "and in use";
+
+    bar->SetProfileNameEdit(QStringLiteral("Racing"));
+    Press("device_add_btn");
+    ASSERT_EQ(bar->ProfileCount(), before + 2);
+    EXPECT_EQ(bar->GetSelectedIndex(), before + 1);
+    EXPECT_EQ(bar->ItemName(before + 1), QStringLiteral("Racing"));
+    EXPECT_EQ(window->GetCurrentDevice()->ProfileName(), bar->GetCurrentProfileUUID());
+
+    // The name edit showing the current profile's name is no name for the new one.
+    bar->ShowProfileName();
+    Press("device_add_btn");
+    ASSERT_EQ(bar->ProfileCount(), before + 3);
+    EXPECT_NE(bar->ItemName(before + 2), QStringLiteral("Racing"));
+    EXPECT_EQ(OpenMessageBox(), nullptr);
+    // A taken name: the profile is made and selected under its own name, and the user is told.
+    bar->SetProfileNameEdit(QStringLiteral("racing"));
+    Press("device_add_btn");
+    EXPECT_EQ(ShownKey(), QStringLiteral("message_text_5"));
+    EXPECT_EQ(bar->GetSelectedIndex(), before + 3);
 }
 
 TEST_F(ProfileCommandsTest, ResetAsksFirstAndRestoresTheFactoryProfileOnlyWhenConfirmed)

@@ -100,7 +100,7 @@ TEST_F(RecoilPanelWindowTest, ABulletSavedInThePanelReachesTheMousesShootImage)
 
     In<QLineEdit>("bullet_x_eidt")->setText(QStringLiteral("12"));
     In("bullet_x_check")->setChecked(true);
-    EXPECT_EQ(ui::GetControlTextKey(In("bullet_x_check")), QStringLiteral("mouse_move_to_left_text"));
+    EXPECT_EQ(ui::GetControlTextKey(In("bullet_x_check")), QStringLiteral("shoot_left_check_text"));
     In("bullet_y_check")->setChecked(false);
     In<QLineEdit>("bullet_y_eidt")->setText(QStringLiteral("7"));
     In<QLineEdit>("bullet_delay_eidt")->setText(QStringLiteral("40"));

@@ -23,11 +23,16 @@ class HeadsetAudio : public ::testing::Test
         library_ = std::make_unique<SimAudioLibrary>(headset_);
     }
 
-    /// Page creation (which starts the audio library) and first contact.
-    void Connect()
+    /// Page creation, which starts the audio library.
+    void CreatePage()
     {
         device_ = std::make_unique<CBrevantoHS6533Device>(backend_, library_.get());
         SetUpDevice(*device_, kHeadsetTabRow, page_, owner_, *headset_, 13);
+    }
+    /// Page creation and first contact.
+    void Connect()
+    {
+        CreatePage();
         device_->Attach();
     }
 
@@ -62,7 +67,7 @@ TEST_F(HeadsetAudio, TheStartGivesDefaultsOnlyWhereTheChipCannotAnswer)
     library_->SetInitResult(3);
     library_->FailGets("EQ_Slider4");
     library_->FailGets("AAVolumeScalarControl");
-    Connect();
+    CreatePage();
     EXPECT_EQ(Equaliser().kind, kKindHeadset);
     EXPECT_EQ(page_.voiceChanger.kind, kKindHeadset);
     EXPECT_EQ(device_->TakeAudioMessages(), std::vector<std::string>{"ConfLibInit called failed!"});
@@ -78,64 +83,34 @@ TEST_F(HeadsetAudio, TheStartGivesDefaultsOnlyWhereTheChipCannotAnswer)
     EXPECT_EQ(monitor.extra[0], 0);
 }
 
-TEST_F(HeadsetAudio, TheAudioStateComesFromTheChipWhereItAnswers)
+TEST_F(HeadsetAudio, EveryArrivalGivesTheChipTheProfilesSettings)
 {
-    // The factory profile: voice changer off with effect 1, microphone on at 80, monitoring off
-    // at 50. A fresh emulated chip: microphone unmuted at 1.0, monitoring muted at 0.5.
-    const HeadsetSystemSettings fresh{.magicEnable = 0,
-                                      .magicType = 1,
-                                      .eqType = 5,
-                                      .customEqSelectIndex = -1,
-                                      .micInSelect = 1,
-                                      .micInValue = 100,
-                                      .micMonitorSelect = 0,
-                                      .micMonitorValue = 50};
+    // The factory profile: voice changer off with effect 1, preset 5, microphone on at 80,
+    // monitoring off at 50. Whatever the chip holds (a fresh chip: microphone unmuted at 1.0,
+    // monitoring muted at 0.5), the profile's settings stay and the chip receives them.
+    const HeadsetSystemSettings factory{.magicEnable = 0,
+                                        .magicType = 1,
+                                        .eqType = 5,
+                                        .customEqSelectIndex = -1,
+                                        .micInSelect = 1,
+                                        .micInValue = 80,
+                                        .micMonitorSelect = 0,
+                                        .micMonitorValue = 50};
     struct Case
     {
         const char* name;
         std::function<void(SimAudioLibrary&)> chip;
-        std::function<void(HeadsetSystemSettings&)> want;
     };
     const Case cases[] = {
-        {"a fresh chip", [](SimAudioLibrary&) {}, [](HeadsetSystemSettings&) {}},
-        {"selection 2 is voice changer type 3",
-         [](SimAudioLibrary& c) { c.SetValue("MagicVoice_Selection", 2); },
-         [](HeadsetSystemSettings& s) { s.magicType = 3; }},
-        {"a selection beyond the four types is ignored",
-         [](SimAudioLibrary& c) { c.SetValue("MagicVoice_Selection", 7); }, [](HeadsetSystemSettings&) {}},
-        {"the voice changer's state with its feature bit",
-         [](SimAudioLibrary& c) { c.SetValue("Enable_MAGICVOICE", 1); },
-         [](HeadsetSystemSettings& s) { s.magicEnable = 1; }},
-        {"without the bit 0x20000 the state is not taken",
+        {"a fresh chip", [](SimAudioLibrary&) {}},
+        {"a chip holding other values",
          [](SimAudioLibrary& c) {
+             c.SetValue("MagicVoice_Selection", 2);
              c.SetValue("Enable_MAGICVOICE", 1);
-             c.SetFeatureAnswer(AudioEndpointRole::kCapture, "1,0,0,0,3,0,1");
-         },
-         [](HeadsetSystemSettings&) {}},
-        {"monitoring with a monitoring path",
-         [](SimAudioLibrary& c) {
-             c.SetValue("AAMuteControl", 0);
-             c.SetValue("AAVolumeScalarControl", 0.8);
-         },
-         [](HeadsetSystemSettings& s) {
-             s.micMonitorSelect = 1;
-             s.micMonitorValue = 80;
-         }},
-        {"without \"GetAAMaxVol\" monitoring keeps its values",
-         [](SimAudioLibrary& c) {
-             c.SetValue("AAMuteControl", 0);
-             c.SetValue("AAVolumeScalarControl", 0.8);
-             c.RemoveProperty("GetAAMaxVol");
-         },
-         [](HeadsetSystemSettings&) {}},
-        {"a failing get keeps the profile's value",
-         [](SimAudioLibrary& c) {
              c.SetValue("MuteControl", 1);
-             c.FailGets("VolumeScalarControl");
-         },
-         [](HeadsetSystemSettings& s) {
-             s.micInSelect = 0;
-             s.micInValue = 80;
+             c.SetValue("VolumeScalarControl", 0.1, -1);
+             c.SetValue("AAMuteControl", 0);
+             c.SetValue("AAVolumeScalarControl", 0.9);
          }},
     };
     for (const Case& c : cases) {
@@ -143,14 +118,40 @@ TEST_F(HeadsetAudio, TheAudioStateComesFromTheChipWhereItAnswers)
         library_ = std::make_unique<SimAudioLibrary>(headset_);
         c.chip(*library_);
         Connect();
-        HeadsetSystemSettings want = fresh;
-        c.want(want);
-        EXPECT_EQ(device_->HeadsetSettings(), want);
-        EXPECT_EQ(page_.voiceChanger.type, want.magicType);
-        EXPECT_EQ(Equaliser().monitorLevel, want.micMonitorValue);
-        EXPECT_EQ(Stored()["SystemSetStages"]["MicInValue"].asInt(), 80) << "reading writes nothing";
+        EXPECT_EQ(device_->HeadsetSettings(), factory);
+        EXPECT_EQ(Equaliser().monitorLevel, 50);
+        EXPECT_EQ(library_->Value("MuteControl"), 0);
+        EXPECT_NEAR(library_->Value("VolumeScalarControl", -1).value_or(-1), 0.8, 1e-6);
+        EXPECT_EQ(library_->Value("AAMuteControl"), 1);
+        EXPECT_NEAR(library_->Value("AAVolumeScalarControl").value_or(-1), 0.5, 1e-6);
+        EXPECT_EQ(library_->Value("Enable_MAGICVOICE"), 0);
+        EXPECT_EQ(library_->Value("MagicVoice_Selection"), 0);
+        EXPECT_EQ(library_->Value("EQ_Slider1"), 0) << "preset 5 is flat";
+        EXPECT_EQ(Stored()["SystemSetStages"]["MicInValue"].asInt(), 80) << "the profile keeps its values";
         device_.reset();
     }
+
+    // Settings changed, then the headset unplugged: its card forgets them, the next arrival
+    // gives them back.
+    Connect();
+    Equaliser().micLevel = 35;
+    device_->SetMicInVolume();
+    device_->ToggleMicMonitorMute();
+    page_.voiceChanger.checked = true;
+    device_->SetVoiceChangerEnabled();
+    device_->SelectVoiceChanger(4);
+    device_->SelectEqType(2);
+    for (const char* property : {"AAMuteControl", "Enable_MAGICVOICE", "MagicVoice_Selection", "EQ_Slider10"})
+        library_->SetValue(property, 0);
+    library_->SetValue("VolumeScalarControl", 1.0, -1);
+    device_->Attach();
+    EXPECT_NEAR(library_->Value("VolumeScalarControl", -1).value_or(-1), 0.35, 1e-6);
+    EXPECT_EQ(library_->Value("AAMuteControl"), 0);
+    EXPECT_EQ(library_->Value("Enable_MAGICVOICE"), 1);
+    EXPECT_EQ(library_->Value("MagicVoice_Selection"), 3);
+    EXPECT_EQ(library_->Value("EQ_Slider10"), factory::HeadsetEqPresets[1][9]);
+    EXPECT_EQ(Stored()["SystemSetStages"]["MicInValue"].asInt(), 35);
+    EXPECT_EQ(Stored()["SystemSetStages"]["MagicType"].asInt(), 4);
 }
 
 TEST_F(HeadsetAudio, PresetFiveSendsZeroToEveryBand)

@@ -190,7 +190,7 @@ TEST_F(KeyboardDevice, SettingsBlockCarriesModeCodeReversedSpeedAndOptions)
     EXPECT_EQ(Firmware().Memory().openTransfers, 0);
 }
 
-TEST_F(KeyboardDevice, StateReadTakesTheActiveSlotIntoTheProfileInWhite)
+TEST_F(KeyboardDevice, StateReadTakesTheActiveSlotWithItsColourIntoTheProfile)
 {
     keyboard_.ReloadProfile();
     Firmware().EditMemory([](sim::FirmwareMemory& m) {
@@ -211,7 +211,8 @@ TEST_F(KeyboardDevice, StateReadTakesTheActiveSlotIntoTheProfileInWhite)
     EXPECT_EQ(light.speed, 3) << "speed byte 1 is speed 4 - 1";
     EXPECT_EQ(light.direction, 0);
     EXPECT_EQ(light.multiColor, 1);
-    EXPECT_EQ((std::array{light.red, light.green, light.blue}), (std::array<uint8_t, 3>{255, 255, 255}));
+    EXPECT_EQ((std::array{light.red, light.green, light.blue}), (std::array<uint8_t, 3>{1, 2, 3}))
+        << "the keyboard's colour, not white";
     EXPECT_EQ(light.zoneMode, 3);
     EXPECT_EQ(light.customGroup, 5);
     // The keyboard reports its three flags; key repeat and polling rate stay the profile's.
@@ -424,9 +425,14 @@ TEST_F(KeyboardDevice, CustomKeyLightingSendsTheLitKeysOfTheGroup)
     expected[aLed % 21] = static_cast<uint8_t>(1 << (aLed / 21));
     EXPECT_EQ(Mask(1), expected);
 
+    // The picture shows what the keyboard shows: keys with red light white, the others not.
+    EXPECT_EQ(keyboard_.GetPreviewColour(kA.key), (LightColor{255, 255, 255, 255}));
+    EXPECT_EQ(keyboard_.GetPreviewColour(kS.key), (LightColor{0, 0, 0, 255}));
+
     keyboard_.PaintCustomKey(kEsc.key); // LED 0
     expected[0] = 0x01;
     EXPECT_EQ(Mask(1), expected);
+    EXPECT_EQ(keyboard_.GetPreviewColour(kEsc.key), (LightColor{255, 255, 255, 255}));
     EXPECT_EQ(SavedProfile().ReadCustomLightColors(1, 170)[kEsc.key], (LightColor{255, 0, 0, 255}));
 
     keyboard_.SetAllCustomKeys(false);

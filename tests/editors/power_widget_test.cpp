@@ -93,7 +93,15 @@ TEST_F(PowerWidgetTest, StatusRecordShowsLevelChargingStateAndWirelessLogo)
         EXPECT_EQ(ProgressShown(), c.progressShown);
         EXPECT_EQ(StatusImage(), QLatin1String(c.status));
         EXPECT_EQ(LogoShown(), c.logoShown);
+        EXPECT_FALSE(Child(CMpDevicePowerUI::kStatusName)->toolTip().isEmpty()) << "the picture says what it shows";
     }
+}
+
+TEST_F(PowerWidgetTest, ThePadsChargerSaysWhatItShowsBeforeTheFirstStatus)
+{
+    power->SetPowerKind(3);
+    EXPECT_EQ(Child(CMpDevicePowerUI::kPhoneName)->toolTip(),
+              ui::CResourceManager::Instance().GetText(QStringLiteral("Phone_type_no_device")));
 }
 
 TEST_F(PowerWidgetTest, UnknownChargingStateChangesNeitherPictureNorBar)

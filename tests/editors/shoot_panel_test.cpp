@@ -149,11 +149,14 @@ TEST_F(ShootPanelTest, SavingABulletWritesItsSixEventsAndOnlyThose)
     panel_->SelectBullet(4);
     panel_->SelectBullet(3);
     EXPECT_EQ(panel_->ShownBullet(), (RecoilBullet{true, 12, false, 7, 40}));
-    EXPECT_EQ(ui::GetControlTextKey(CheckOf("bullet_x_check")), QStringLiteral("mouse_move_to_left_text"));
-    EXPECT_EQ(ui::GetControlTextKey(CheckOf("bullet_y_check")), QStringLiteral("mouse_move_to_down_text"));
-    CheckOf("bullet_y_check")->setChecked(true);
-    panel_->UpdateCheckTexts();
-    EXPECT_EQ(ui::GetControlTextKey(CheckOf("bullet_y_check")), QStringLiteral("mouse_move_to_up_text"));
+    // Each check box keeps the label that says what its tick means, ticked or not.
+    for (bool ticked : {true, false}) {
+        CheckOf("bullet_x_check")->setChecked(ticked);
+        CheckOf("bullet_y_check")->setChecked(ticked);
+        panel_->UpdateCheckTexts();
+        EXPECT_EQ(ui::GetControlTextKey(CheckOf("bullet_x_check")), QStringLiteral("shoot_left_check_text"));
+        EXPECT_EQ(ui::GetControlTextKey(CheckOf("bullet_y_check")), QStringLiteral("shoot_up_check_text"));
+    }
 }
 
 TEST_F(ShootPanelTest, EditsThatHoldNoNumberCountAsZeroAndNumbersAreHeldToWhatTheMouseTakes)

@@ -7,6 +7,7 @@
 #include <climits>
 #include <functional>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace t47::test {
@@ -307,6 +308,29 @@ TEST_F(KeyboardPreview, ZoneLightsDrawOverTheModeAfterEveryPass)
     preview_.Step(2);
     EXPECT_EQ(device_.GetPreviewColour(51), (LightColor{1, 2, 3, 255}));
     EXPECT_EQ(device_.GetPreviewColour(52), Lit(ColourWheel[174], 255));
+}
+
+TEST_F(KeyboardPreview, ColourfulWavesShowTheWheelAcrossTheColumnsAndPlainOnesTheColour)
+{
+    for (uint8_t mode : {1, 2}) {
+        for (uint8_t multi : {0, 1}) {
+            Light(mode).multiColor = multi;
+            Apply();
+            std::set<std::tuple<uint8_t, uint8_t, uint8_t>> colours;
+            for (int step = 0; step < 8; ++step) {
+                preview_.Step(4);
+                for (uint8_t key : KeyPath) {
+                    const LightColor colour = device_.GetPreviewColour(key);
+                    colours.insert({colour.red, colour.green, colour.blue});
+                }
+            }
+            if (multi != 0)
+                EXPECT_GT(colours.size(), 10u) << "mode " << int(mode);
+            else
+                EXPECT_EQ(colours, (std::set<std::tuple<uint8_t, uint8_t, uint8_t>>{{200, 100, 50}}))
+                    << "mode " << int(mode);
+        }
+    }
 }
 
 TEST_F(KeyboardPreview, EveryStepperPaintsEveryKeyOfTheGrid)

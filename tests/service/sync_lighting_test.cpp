@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 
 namespace t47::test {
 namespace {
@@ -149,7 +150,10 @@ TEST_F(SyncLighting, SameModeGivesEveryConnectedDeviceItsCodeAndHoldsIt)
         "7 SetLight 4",  "7 SaveProfile", "7 SendSettings", "7 RefreshPanel",
     };
     EXPECT_EQ(log_, expected) << "keyboards first, then mice, pads, headsets; unplugged devices skipped";
-    EXPECT_EQ(mouse.CurrentLight().brightness, 1) << "only the mode of each device's own setting changes";
+    const LightSetting taken = mouse.CurrentLight();
+    EXPECT_EQ(std::tie(taken.mode, taken.brightness, taken.speed, taken.red, taken.green, taken.blue),
+              std::make_tuple(uint8_t{4}, uint8_t{3}, uint8_t{4}, uint8_t{10}, uint8_t{20}, uint8_t{30}))
+        << "every device takes the whole effect, in its own mode";
     EXPECT_TRUE(keyboard.Channel().PreviewHold());
     EXPECT_TRUE(mouse.Channel().PreviewHold());
     EXPECT_TRUE(headset.Channel().PreviewHold());

@@ -31,7 +31,7 @@ start() {
     QT_QPA_PLATFORM=xcb "$build/bin/t47" "$@" >"$work/t47.log" 2>&1 &
   program=$!
   for _ in $(seq 50); do
-    main=$(xdotool search --onlyvisible --name '^T-47 Mechanical keyboard$' 2>/dev/null | head -1 || true)
+    main=$(xdotool search --onlyvisible --name '^T-47 ' 2>/dev/null | head -1 || true)
     [ -n "$main" ] && break
     sleep 0.2
   done
@@ -62,20 +62,20 @@ click 273 133; grab_main main_window_mouse_buttons.png; click 100 133
 click "${sub_4[@]}"; grab_main main_window_mouse_settings.png
 click "${tab_pad[@]}" 1.5; grab_main main_window_mousepad.png
 click "${tab_headset[@]}" 1.5; grab_main main_window_headset.png
-click "${settings_button[@]}" 1.5; grab_named settings_window.png '^SetWnd$'
+click "${settings_button[@]}" 1.5; grab_named settings_window.png '^Settings$'
 xdotool key Escape; sleep 0.8
-click "${menu_button[@]}" 0.8; xdotool key Down Down Return; sleep 1.2; grab_named about_window.png '^  $'
+click "${menu_button[@]}" 0.8; xdotool key Down Down Return; sleep 1.2; grab_named about_window.png '^About$'
 xdotool key Escape; sleep 0.8
 click "${skin_button[@]}" 1
-frame=$(xdotool search --onlyvisible --name '^skinframe$' | tail -1)
+frame=$(xdotool search --onlyvisible --name '^Skin$' | tail -1)
 eval "$(xdotool getwindowgeometry --shell "$frame" | sed 's/^/F/')"
 xdotool mousemove $((FX + 135)) $((FY + 22)) click 1; sleep 0.5   # its "Colours" page
 xdotool mousemove $((FX + 193)) $((FY + 75)) click 1; sleep 0.8   # the teal colour
-grab_named skin_window.png '^skinframe$'
+grab_named skin_window.png '^Skin$'
 click 300 560 1   # the chooser closes as the window takes the focus
 grab_main main_window_colour_skin.png
 click "${skin_button[@]}" 1
-frame=$(xdotool search --onlyvisible --name '^skinframe$' | tail -1)
+frame=$(xdotool search --onlyvisible --name '^Skin$' | tail -1)
 eval "$(xdotool getwindowgeometry --shell "$frame" | sed 's/^/F/')"
 xdotool mousemove $((FX + 260)) $((FY + 222)) click 1; sleep 2   # "Custom…"
 grab_named custom_picture_dialog.png '^Choose a background picture$'

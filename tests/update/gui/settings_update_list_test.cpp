@@ -5,6 +5,7 @@
 #include "update/LoopbackServer.h"
 #include "update/UpdateTestSupport.h"
 
+#include "app/CAboutWnd.h"
 #include "app/CSetWnd.h"
 #include "ui/CUpdateInfoListItemUI.h"
 #include "ui/LanguageText.h"
@@ -47,7 +48,7 @@ TEST_F(SettingsUpdateListTest, ListsTheProgramAndEachConnectedDeviceWithItsVersi
     for (int i = 0; settings->UpdateRowItem(i) != nullptr; ++i)
         rows.emplace_back(settings->UpdateRowItem(i)->GetItemName(), settings->UpdateRowItem(i)->GetInstalledVersion());
     const std::vector<std::pair<QString, QString>> expected = {
-        {"Keyboard MW7", "V0105"}, {"Mouse Q38", "V0210"}, {"Program", "V10"}};
+        {"Keyboard MW7", "V0105"}, {"Mouse Q38", "V0210"}, {"Program", ProgramVersionText()}};
     EXPECT_EQ(rows, expected);
 
     // Nothing was checked, and the window says so instead of offering updates.

@@ -3,6 +3,7 @@
 // closing during a stalled request; an installation reported by an outside installer.
 
 #include "app/AppTestSupport.h"
+#include "app/CAboutWnd.h"
 #include "app/CSetWnd.h"
 #include "app/MainWndMessages.h"
 #include "profiles/UpdateTimeFile.h"
@@ -15,6 +16,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QStackedWidget>
+
+#include <atomic>
 
 namespace t47 {
 namespace {
@@ -144,7 +147,7 @@ TEST_F(SettingsUpdateTest, EachKindOfAnswerFillsTheListTruthfully)
     const std::vector<Case> cases = {
         {"up_to_date", "Everything is up to date. Last check: ", -1, "", true},
         {"newer_firmware", "Updates are available", 1, "V0211", true},
-        {"newer_app", "Updates are available", 3, "0.1.1", true},
+        {"newer_app", "Updates are available", 3, "V0.1.1", true},
         {"not_found", "No update information could be obtained", -1, "", false},
         {"garbage", "No update information could be obtained", -1, "", false},
         {"too_big", "No update information could be obtained", -1, "", false},
@@ -165,7 +168,7 @@ TEST_F(SettingsUpdateTest, EachKindOfAnswerFillsTheListTruthfully)
 
         ASSERT_EQ(window->Updates().Rows().size(), 4u);
         const std::vector<std::pair<QString, QString>> names = {
-            {"Keyboard MW7", "V0105"}, {"Mouse Q38", "V0210"}, {"Headset H65", "V0100"}, {"Program", "V10"}};
+            {"Keyboard MW7", "V0105"}, {"Mouse Q38", "V0210"}, {"Headset H65", "V0100"}, {"Program", ProgramVersionText()}};
         for (int row = 0; row < 4; ++row) {
             ui::CUpdateInfoListItemUI* item = window->UpdateRowItem(row);
             ASSERT_NE(item, nullptr);
@@ -182,6 +185,7 @@ TEST_F(SettingsUpdateTest, EachKindOfAnswerFillsTheListTruthfully)
         EXPECT_EQ(Visible("update_status_ring"), false);
         EXPECT_EQ(Visible("update_fw_and_ap"), c.neededRow >= 0);
         EXPECT_EQ(Visible("update_tishi_layout"), c.neededRow >= 0) << "the notice only tells of real updates";
+        EXPECT_EQ(Visible("update_retry_btn"), !c.answered) << "unanswered rows can be checked again";
         // The date of the last check is kept only when the server answered.
         const std::optional<std::string> date = ReadLastUpdateDate(UpdateTimePathIn(UserDataFolder()));
         EXPECT_EQ(date.has_value(), c.answered);
@@ -208,6 +212,25 @@ TEST_F(SettingsUpdateTest, WithoutDevicesOnlyTheProgramIsListed)
     EXPECT_EQ(window->UpdateRowItem(0)->GetItemName(), "Program");
     EXPECT_EQ(window->UpdateRowItem(1), nullptr);
     SaveScreenshot("no_device");
+}
+
+TEST_F(SettingsUpdateTest, RowsThatCouldNotBeCheckedCanBeCheckedAgain)
+{
+    std::atomic<bool> serverUp{false};
+    LoopbackServer server([&serverUp](const HttpRequestSeen& request) {
+        return Answer(serverUp ? "up_to_date" : "not_found", request);
+    });
+    Open(server.Address(), BuildUpdateRows({}, kProgramVersion), Quick());
+    ASSERT_TRUE(WaitForCheck());
+    EXPECT_EQ(RowStatus(0), "Could not be checked");
+    EXPECT_TRUE(Visible("update_retry_btn")) << "a way to try again";
+
+    serverUp = true;
+    Click("update_retry_btn");
+    EXPECT_FALSE(Visible("update_retry_btn")) << "nothing to retry while the check runs";
+    ASSERT_TRUE(WaitForCheck());
+    EXPECT_NE(RowStatus(0), "Could not be checked");
+    EXPECT_FALSE(Visible("update_retry_btn"));
 }
 
 TEST_F(SettingsUpdateTest, ClosingDuringAStalledRequestEndsTheCheckAtOnce)
