@@ -242,9 +242,13 @@ std::string HidapiBackend::NodeIdentity(const std::string& nodePath)
     std::string identity = S_ISCHR(info.st_mode)
                                ? std::to_string(major(info.st_rdev)) + ":" + std::to_string(minor(info.st_rdev))
                                : std::string("file");
-    HidrawIdentity sysfs;
-    if (FindIdentity(nodePath, sysfs))
-        identity += "@" + sysfs.hidDevicePath;
+    std::string hidDevice;
+    {
+        std::lock_guard lock(treeMutex_);
+        hidDevice = HidDevicePathOf(*tree_, HidrawNodeName(nodePath));
+    }
+    if (!hidDevice.empty())
+        identity += "@" + hidDevice;
     return identity;
 }
 

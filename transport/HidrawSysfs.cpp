@@ -145,10 +145,14 @@ std::vector<HidrawIdentity> ReadHidrawIdentities(SysfsTree& tree)
 
 bool ReadHidrawIdentity(SysfsTree& tree, const std::string& nodeName, HidrawIdentity& identity)
 {
-    for (const std::string& device : tree.ClassDevices("hidraw"))
-        if (LastComponent(device) == nodeName)
-            return IdentityOf(tree, device, identity);
-    return false;
+    const std::string device = tree.ClassDevice("hidraw", nodeName);
+    return !device.empty() && IdentityOf(tree, device, identity);
+}
+
+std::string HidDevicePathOf(SysfsTree& tree, const std::string& nodeName)
+{
+    const std::string device = tree.ClassDevice("hidraw", nodeName);
+    return device.empty() ? std::string() : tree.Parent(device);
 }
 
 std::vector<uint8_t> ReadHidrawReportDescriptor(const HidrawIdentity& identity)

@@ -38,6 +38,9 @@ std::vector<HidrawIdentity> ReadHidrawIdentities(SysfsTree& tree);
 /// One node by name ("hidraw3"); false when the tree does not list it or its HID parent is unreadable.
 bool ReadHidrawIdentity(SysfsTree& tree, const std::string& nodeName, HidrawIdentity& identity);
 
+/// The sysfs path of a node's HID device alone (what tells one plug from the next); empty when unknown.
+std::string HidDevicePathOf(SysfsTree& tree, const std::string& nodeName);
+
 /// The raw report descriptor of a node's HID device; empty when unreadable.
 std::vector<uint8_t> ReadHidrawReportDescriptor(const HidrawIdentity& identity);
 

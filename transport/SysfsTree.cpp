@@ -60,6 +60,15 @@ public:
         return devices;
     }
 
+    std::string ClassDevice(const std::string& className, const std::string& name) override
+    {
+        if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+            return {};
+        std::error_code error;
+        const fs::path device = fs::canonical(root_ / "class" / className / name, error);
+        return !error && Inside(device) ? device.string() : std::string();
+    }
+
     std::string Parent(const std::string& devicePath) override
     {
         // A device is a folder with a uevent file; plain folders between devices ("hidraw",
@@ -137,6 +146,16 @@ public:
         udev_enumerate_unref(enumerate);
         std::sort(devices.begin(), devices.end());
         return devices;
+    }
+
+    std::string ClassDevice(const std::string& className, const std::string& name) override
+    {
+        udev_device* device = udev_device_new_from_subsystem_sysname(udev_, className.c_str(), name.c_str());
+        if (!device)
+            return {};
+        std::string path = Text(udev_device_get_syspath(device));
+        udev_device_unref(device);
+        return path;
     }
 
     std::string Parent(const std::string& devicePath) override

@@ -19,6 +19,10 @@ public:
     /// under devices/.
     virtual std::vector<std::string> ClassDevices(const std::string& className) = 0;
 
+    /// The device path of one device of a class by its name ("hidraw", "hidraw3"); empty when
+    /// there is none.
+    virtual std::string ClassDevice(const std::string& className, const std::string& name) = 0;
+
     /// The nearest ancestor that is a device itself; empty at the top.
     virtual std::string Parent(const std::string& devicePath) = 0;
 

@@ -150,6 +150,29 @@ TEST_F(HidrawSysfs, MalformedAttributesLeaveTheirFieldsUnknown)
     (void)node;
 }
 
+TEST_F(HidrawSysfs, AReplugOnTheSameNodeNumberIsAnotherNode)
+{
+    tree_.Plug(WiredKeyboard());
+    HidapiBackend backend({tree_.Sys().string(), tree_.Dev().string()});
+    const std::string node = (tree_.Dev() / "hidraw1").string();
+    const std::string first = backend.NodeIdentity(node);
+    EXPECT_NE(first.find("@"), std::string::npos) << first;
+    EXPECT_EQ(backend.NodeIdentity(node), first);
+    EXPECT_EQ(backend.NodeIdentity((tree_.Dev() / "hidraw7").string()), "");
+    // The kernel gives the new HID device a new sequence number, the node the old name.
+    const auto hidraw1 = tree_.Sys() / "class/hidraw/hidraw1";
+    const auto target = std::filesystem::read_symlink(hidraw1);
+    std::filesystem::remove(hidraw1);
+    std::string moved = target.string();
+    moved.replace(moved.find(".0002"), 5, ".0009");
+    std::filesystem::rename(hidraw1.parent_path() / target.parent_path().parent_path(),
+                            hidraw1.parent_path() / std::filesystem::path(moved).parent_path().parent_path());
+    std::filesystem::create_directory_symlink(moved, hidraw1);
+    const std::string second = backend.NodeIdentity(node);
+    EXPECT_NE(second, first);
+    EXPECT_NE(second.find(".0009"), std::string::npos) << second;
+}
+
 /// The UI side of discovery: the arrivals, in order.
 class Arrivals : public DiscoveryListener {
 public:
@@ -214,6 +237,13 @@ TEST(SysfsTreeReaders, AgreeOnTheMachinesTree)
     for (const char* className : {"hidraw", "input", "sound", "tty", "net", "block"}) {
         const std::vector<std::string> devices = udev->ClassDevices(className);
         EXPECT_EQ(files->ClassDevices(className), devices) << className;
+        for (const std::string& device : devices) {
+            const std::string name = device.substr(device.find_last_of('/') + 1);
+            EXPECT_EQ(files->ClassDevice(className, name), device);
+            EXPECT_EQ(udev->ClassDevice(className, name), device);
+        }
+        EXPECT_EQ(files->ClassDevice(className, "no-such-device"), "");
+        EXPECT_EQ(udev->ClassDevice(className, "no-such-device"), "");
         for (size_t i = 0; i < devices.size() && i < 8; ++i) {
             for (std::string device = devices[i]; !device.empty(); device = udev->Parent(device)) {
                 SCOPED_TRACE(device);
