@@ -260,6 +260,7 @@ void CMainWnd::HideDeviceTab(CBrevantoUSBDevice& device)
 void CMainWnd::DevicesChanged()
 {
     UpdateNoDeviceIndicator();
+    CheckDeviceAccess();
     BringToFront();
 }
 
@@ -267,6 +268,7 @@ void CMainWnd::FirstScanDone()
 {
     // The first complete scan knows what is attached: time to show the window with the right
     // indicator, as an activation does.
+    CheckDeviceAccess();
     OnActivation(0, 0);
 }
 

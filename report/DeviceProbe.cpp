@@ -53,7 +53,7 @@ std::string Outcome(int result, const uint8_t* bytes, size_t length)
 {
     if (result != kResultSuccess)
         return "failed (" + std::to_string(result) + ")";
-    return "ok " + HexBytes(bytes, length);
+    return length == 0 ? "ok" : "ok " + HexBytes(bytes, length);
 }
 
 } // namespace
