@@ -10,7 +10,7 @@ struct ReplayHidBackend::State {
     PacketTraceData trace;
     std::vector<bool> played;  ///< per event: an output report already replayed
     std::map<std::string, size_t> cursors;  ///< per node: where the next match is looked for first
-    size_t unmatched = 0;
+    std::vector<std::vector<uint8_t>> unmatched;
     mutable std::mutex mutex;
 
     const TraceNode* Node(const std::string& path) const
@@ -121,7 +121,7 @@ private:
             std::lock_guard lock(state_->mutex);
             const size_t match = state_->Match(node_.info.nodePath, bytes);
             if (match == std::string::npos) {
-                ++state_->unmatched;
+                state_->unmatched.push_back(bytes);
                 return true;  // the device took it and said nothing
             }
             state_->played[match] = true;
@@ -178,6 +178,12 @@ std::vector<uint8_t> ReplayHidBackend::NodeReportDescriptor(const std::string& n
 }
 
 size_t ReplayHidBackend::Unmatched() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->unmatched.size();
+}
+
+std::vector<std::vector<uint8_t>> ReplayHidBackend::UnmatchedReports() const
 {
     std::lock_guard lock(state_->mutex);
     return state_->unmatched;

@@ -26,6 +26,8 @@ public:
 
     /// Reports written that the trace did not record on that node.
     size_t Unmatched() const;
+    /// Those reports themselves, in the order written.
+    std::vector<std::vector<uint8_t>> UnmatchedReports() const;
     /// Recorded output reports not replayed yet.
     size_t Unplayed() const;
 
