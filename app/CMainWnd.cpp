@@ -105,7 +105,8 @@ CMainWnd::CMainWnd(const MainWndServices& services)
       recorder_(std::make_unique<LightRecorderHost>(bus_, dispatcher_, services.recorderProgram,
                                                     services.recorderArguments)),
       game_(dispatcher_, [this] { return GetCurrentDevice(); }),
-      language_(LanguageSettings::FromDefaultData()), focusWatcher_(services.focus)
+      language_(LanguageSettings::FromDefaultData()), focusWatcher_(services.focus),
+      readOnly_(services.readOnly)
 {
     setWindowTitle(Title());
     setWindowIcon(QIcon(ui::ResolveSkinFile(QLatin1String(kIconFile))));
@@ -210,6 +211,8 @@ void CMainWnd::OnWindowInit()
     StartWorkers();
     StartLightRecorder();
     StartTimer(kTimerFitWindow, kTimerFitWindowMs, &CMainWnd::OnFitTimer);
+    ShowReadOnlyMark();
+    StartTimer(kTimerDeviceAccess, kTimerDeviceAccessMs, &CMainWnd::OnDeviceAccessTimer);
     initDone_ = true;
 }
 
@@ -407,6 +410,8 @@ void CMainWnd::OpenSettings(bool centred)
         return;
     auto* window = new CSetWnd(this, language_.CurrentIndex());
     window->SetUpdateRows(UpdateRowsOfDevices(*this));
+    if (HasReadOnlyMode())
+        window->SetReadOnlySwitch(ReadOnly(), [this](bool readOnly) { SetReadOnly(readOnly); });
     if (!window->Create()) {
         delete window;
         return;

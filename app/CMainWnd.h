@@ -20,6 +20,7 @@
 #include "ui/CTrayIcon.h"
 #include "ui/WindowImplBase.h"
 
+#include <QLabel>
 #include <QPointer>
 
 #include <functional>
@@ -46,6 +47,7 @@ class InputCaptureHost;
 class Dispatcher;
 class HidBackend;
 class MessageBusHost;
+class ReadOnlyGate;
 struct BusMessage;
 
 namespace focus {
@@ -68,6 +70,7 @@ struct MainWndServices
     QStringList recorderArguments{};
     std::vector<HotplugSource*> hotplug = {};   ///< wake discovery at once when devices come or go
     focus::FocusWatcher* focus = nullptr;       ///< the application in front; nullptr: profiles do not follow it
+    ReadOnlyGate* readOnly = nullptr;           ///< read-only mode's gate in front of `backend`; nullptr: no such mode
 };
 
 /// One device kind's page, tab and power widget as the window placed them.
@@ -162,6 +165,17 @@ class CMainWnd : public ui::WindowImplBase,
     // --- skin observer ---------------------------------------------------------------------------
     void Receive(SkinChangedParam param) override;
 
+    // --- real hardware (CMainWndHardware.cpp) -----------------------------------------------------
+    /// Read-only mode: nothing but reads reach a device, and the caption says so. False and
+    /// ignored without a gate.
+    bool HasReadOnlyMode() const { return readOnly_ != nullptr; }
+    bool ReadOnly() const;
+    void SetReadOnly(bool readOnly);
+    /// Looks for supported devices the user may not open and shows or hides the notice.
+    void CheckDeviceAccess();
+    /// The notice's text now; empty while it is hidden.
+    QString DeviceAccessNotice() const;
+
   signals:
     /// The program should end (the window has stopped its workers).
     void quitRequested();
@@ -179,6 +193,8 @@ class CMainWnd : public ui::WindowImplBase,
   private:
     // window-init and timers (CMainWnd.cpp)
     void OnWindowInit();
+    void ShowReadOnlyMark();
+    void OnDeviceAccessTimer();
     void StartWorkers();
     /// Ends the device threads (notification links, previews) of every page.
     void StopDeviceWorkers();
@@ -435,6 +451,9 @@ class CMainWnd : public ui::WindowImplBase,
     focus::FocusWatcher* focusWatcher_ = nullptr;
     QPointer<FrontApplicationWatch> frontWatch_; ///< created at window-init when there is a watcher
     QWidget* noDeviceIndicator_ = nullptr;
+    ReadOnlyGate* readOnly_ = nullptr;
+    QPointer<QLabel> readOnlyMark_;  ///< made when read-only mode is first on
+    QPointer<QLabel> accessNotice_;  ///< made when a device is first refused
     QList<QPointer<QWidget>> systemButtons_;
 
     int lightControl_ = kLightControlOn;

@@ -283,6 +283,7 @@ void CMainWnd::DevicesChanged()
         if (record.device != nullptr)
             service_->NoteConnection(*record.device);
     UpdateNoDeviceIndicator();
+    CheckDeviceAccess();
     BringToFront();
 }
 
@@ -290,6 +291,7 @@ void CMainWnd::FirstScanDone()
 {
     // The first complete scan knows what is attached: time to show the window with the right
     // indicator, as an activation does.
+    CheckDeviceAccess();
     OnActivation(0, 0);
 }
 

@@ -22,6 +22,7 @@ namespace {
 
 constexpr QLatin1String kLanguageCombo{"Language_combox_info"};
 constexpr QLatin1String kAutostartCheck{"autostart_check"};
+constexpr QLatin1String kReadOnlyCheck{"read_only_check"};
 constexpr QLatin1String kCloseButton{"closebtn"};
 constexpr QLatin1String kLaterButton{"laterbtn"};
 constexpr QLatin1String kHomepageButton{"homepage_btn"};
@@ -50,6 +51,7 @@ void CSetWnd::InitWindow()
 {
     languageCombo_ = FindControl<QComboBox>(kLanguageCombo);
     autostartCheck_ = FindControl<QCheckBox>(kAutostartCheck);
+    readOnlyCheck_ = FindControl<QCheckBox>(kReadOnlyCheck);
     updateListControl_ = FindControl<ui::CListUI>(QStringLiteral("device_update_list_info"));
     resize(kSettingsWidth, kSettingsHeight);
 }
@@ -62,6 +64,9 @@ void CSetWnd::Notify(ui::TNotifyUI& msg)
         OnLanguageChosen(static_cast<int>(msg.wParam));
     } else if (msg.IsType(ui::notify::kSelectChanged) && msg.SenderIs(kAutostartCheck)) {
         OnAutostartToggled(msg.wParam != 0);
+    } else if (msg.IsType(ui::notify::kSelectChanged) && msg.SenderIs(kReadOnlyCheck)) {
+        if (readOnlyChanged_)
+            readOnlyChanged_(msg.wParam != 0);
     } else if (msg.IsType(ui::notify::kClick) && (msg.SenderIs(kCloseButton) || msg.SenderIs(kLaterButton))) {
         Close(0);
     } else if (msg.IsType(ui::notify::kClick) && msg.SenderIs(kUpdateNowButton)) {
@@ -84,6 +89,7 @@ void CSetWnd::OnWindowInit()
 {
     FillLanguageCombo();
     ShowAutostart();
+    ShowReadOnlySwitch();
     StartUpdateWorkers();
 }
 
@@ -94,6 +100,15 @@ void CSetWnd::ShowAutostart()
     // Showing the state is not a choice: nothing may be written while the box is filled.
     const QSignalBlocker quiet(autostartCheck_);
     autostartCheck_->setChecked(IsAutostartEnabled());
+}
+
+void CSetWnd::ShowReadOnlySwitch()
+{
+    if (readOnlyCheck_ == nullptr)
+        return;
+    readOnlyCheck_->setVisible(static_cast<bool>(readOnlyChanged_));
+    const QSignalBlocker quiet(readOnlyCheck_);
+    readOnlyCheck_->setChecked(readOnly_);
 }
 
 void CSetWnd::OnAutostartToggled(bool enabled)

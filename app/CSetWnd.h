@@ -15,6 +15,7 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,13 @@ class CSetWnd : public ui::WindowImplBase
 
     /// The rows to ask about (versions filled); given before the window is shown.
     void SetUpdateRows(std::vector<UpdateCatalogueRow> rows) { updateRows_ = std::move(rows); }
+    /// Read-only mode's switch: shown only when given, with the mode now and what a change calls.
+    void SetReadOnlySwitch(bool readOnly, std::function<void(bool)> changed)
+    {
+        readOnly_ = readOnly;
+        readOnlyChanged_ = std::move(changed);
+    }
+
     /// Where the check asks; the build's server and the desktop's proxy unless a test says else.
     void SetUpdateCheckConfig(UpdateCheckConfig config) { updateConfig_ = std::move(config); }
     const UpdateList& Updates() const { return updateList_; }
@@ -73,6 +81,8 @@ class CSetWnd : public ui::WindowImplBase
     /// The log-in start option: shows whether the autostart entry is there, and writes or removes it.
     void ShowAutostart();
     void OnAutostartToggled(bool enabled);
+    /// Read-only mode's box: hidden without a switch.
+    void ShowReadOnlySwitch();
     /// The update check's worker: started with the window, stopped before it closes.
     void StartUpdateWorkers();
     void StopUpdateWorkers();
@@ -101,6 +111,9 @@ class CSetWnd : public ui::WindowImplBase
     int languageIndex_;
     QComboBox* languageCombo_ = nullptr;
     QCheckBox* autostartCheck_ = nullptr;
+    QCheckBox* readOnlyCheck_ = nullptr;
+    bool readOnly_ = false;
+    std::function<void(bool)> readOnlyChanged_;
     ui::CListUI* updateListControl_ = nullptr;
 
     std::vector<UpdateCatalogueRow> updateRows_;

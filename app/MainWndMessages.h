@@ -33,6 +33,9 @@ inline constexpr int kTimerTrayMenuMs = 10;
 inline constexpr int kTimerProfileSwitch = 1055;
 inline constexpr int kTimerProfileSwitchMs = 400;
 inline constexpr int kTimerGameLight = 1066;
+/// Looks again for supported devices the user may not open (a device plugged in without the udev rule).
+inline constexpr int kTimerDeviceAccess = 1077;
+inline constexpr int kTimerDeviceAccessMs = 3000;
 inline constexpr int kTimerGameLightMs = 5000;
 /// How long the footer's note of a finished write stays.
 inline constexpr int kTimerWriteStatus = 1077;

@@ -9,21 +9,6 @@
 #endif
 
 namespace t47 {
-namespace {
-
-/// A device's firmware version is the release number its USB interface reports: the cable's
-/// when it is plugged, else the receiver's.
-uint32_t FirmwareVersionOf(CBrevantoUSBDevice& device)
-{
-    CommandChannel& channel = device.Channel();
-    if (channel.WiredLink().IsOpen())
-        return channel.WiredLink().Attributes().versionNumber;
-    if (channel.ReceiverLink().IsOpen())
-        return channel.ReceiverLink().Attributes().versionNumber;
-    return 0;
-}
-
-} // namespace
 
 uint32_t InstalledProgramVersion()
 {
@@ -40,7 +25,7 @@ std::vector<UpdateCatalogueRow> UpdateRowsOfDevices(const CMainWnd& window)
         if (record.tabRow < 0 || record.tabRow >= static_cast<int>(kDeviceTabTable.size()))
             continue;
         const int kind = kDeviceTabTable[static_cast<size_t>(record.tabRow)].kindCode;
-        devices.push_back({kind, FirmwareVersionOf(*record.device)});
+        devices.push_back({kind, record.device->Channel().FirmwareVersion()});
     }
     return BuildUpdateRows(devices, InstalledProgramVersion());
 }

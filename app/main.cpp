@@ -1,7 +1,8 @@
 // t47: the configuration program of the T-47 device family. One instance per user: a second start
 // asks the running one to come forward and ends. --demo plugs the simulated devices in beside the
 // real ones (with what they kept from the last run; --demo-reset as new); --list prints the HID
-// collections found and ends.
+// collections found and ends; --report writes the hardware report and ends; --read-only lets
+// nothing but reads reach a device. T47_TRACE=FILE records every packet.
 
 #include "app/CMainWnd.h"
 #include "app/FontLoader.h"
@@ -9,18 +10,22 @@
 #include "app/PowerEvents.h"
 #include "app/ProgramFolder.h"
 #include "app/ProgramOptions.h"
+#include "app/ReadOnlySetting.h"
 #include "app/SingleInstance.h"
 #include "editors/EditorControls.h"
 #include "focus/FocusSession.h"
 #include "sim/SimAudioLibrary.h"
 #include "audio/LinuxAudioLibrary.h"
 #include "profiles/DeviceKinds.h"
+#include "report/HardwareReport.h"
 #include "transport/DeviceEntry.h"
 #include "sim/SimDemoDevices.h"
 #include "sim/SimKeptMemory.h"
 #include "transport/CompositeHidBackend.h"
 #include "transport/HidDevice.h"
 #include "transport/HidapiBackend.h"
+#include "transport/PacketTrace.h"
+#include "transport/ReadOnlyGate.h"
 #include "transport/DevNodeWatcher.h"
 #include "transport/HotplugFallback.h"
 #include "transport/UdevHotplugMonitor.h"
@@ -35,6 +40,7 @@
 #include <QSystemTrayIcon>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -73,11 +79,19 @@ QStringList RawArguments(int argc, char** argv)
 }
 
 /// The devices the program talks to: the machine's, and with --demo the simulated ones too. The
-/// simulated devices stay plugged while this lives.
+/// simulated devices stay plugged while this lives. Everything reaches them through the packet
+/// trace (when T47_TRACE names a file) and the read-only gate, in that order from the devices up.
 struct Backends
 {
     explicit Backends(const t47::ProgramOptions& options)
     {
+        if (const char* traceFile = std::getenv("T47_TRACE"); traceFile != nullptr && *traceFile != '\0') {
+            if (t47::TraceSink sink = t47::FileTraceSink(traceFile))
+                trace = std::make_unique<t47::TracingBackend>(backend, std::move(sink));
+            else
+                std::fprintf(stderr, "t47: the packet trace %s could not be opened\n", traceFile);
+        }
+        gate = std::make_unique<t47::ReadOnlyGate>(trace ? static_cast<t47::HidBackend&>(*trace) : backend);
         backend.Add(real);
         hotplug.push_back(&hidrawNews);
         if (options.demo) {
@@ -117,7 +131,28 @@ struct Backends
     std::vector<t47::HotplugSource*> hotplug;
     t47::sim::DemoDevices devices;
     std::unique_ptr<t47::AudioConfigLibrary> audio;
+    std::unique_ptr<t47::TracingBackend> trace;
+    std::unique_ptr<t47::ReadOnlyGate> gate; ///< what the window uses
 };
+
+int WriteReport(const t47::ProgramOptions& options)
+{
+    Backends backends(options);
+    t47::report::ReportOptions settings;
+    settings.programVersion = T47_VERSION;
+    settings.probe = options.probe;
+    settings.withSerials = options.withSerials;
+    settings.hidrawIdentities = [&backends] { return backends.real.Identities(); };
+    const t47::report::HardwareReport report = t47::report::BuildHardwareReport(backends.backend, settings);
+    std::string error;
+    if (!t47::report::WriteHardwareReport(report, options.reportFile.toStdString(), error)) {
+        std::fprintf(stderr, "t47: %s\n", error.c_str());
+        return 1;
+    }
+    if (!options.reportFile.isEmpty())
+        std::fprintf(stderr, "t47: the hardware report is in %s\n", qPrintable(options.reportFile));
+    return 0;
+}
 
 int RunWindow(QApplication& app, Backends& backends, bool hidden)
 {
@@ -135,9 +170,9 @@ int RunWindow(QApplication& app, Backends& backends, bool hidden)
     // Profiles follow the application in front where the desktop tells which one it is.
     const std::unique_ptr<t47::focus::FocusWatcher> focus =
         t47::focus::OpenFocusWatcher(t47::focus::SessionEnvironment::FromProcess());
-    t47::CMainWnd window({backends.backend, dispatcher, &bus, backends.audio.get(),
+    t47::CMainWnd window({*backends.gate, dispatcher, &bus, backends.audio.get(),
                           QFileInfo(recorder).isExecutable() ? recorder : QString(), {}, backends.hotplug,
-                          focus.get()});
+                          focus.get(), backends.gate.get()});
     if (!window.Create()) {
         std::fprintf(stderr, "t47: the main window's layout is missing\n");
         return 0;
@@ -167,6 +202,14 @@ int main(int argc, char** argv)
         std::printf("%s", t47::kUsage);
         return 0;
     }
+    if (early.report) {
+        // The report runs without Qt, so no Qt option is left to take out of the arguments.
+        if (!early.error.isEmpty()) {
+            std::fprintf(stderr, "t47: unknown option %s\n%s", qPrintable(early.error), t47::kUsage);
+            return 2;
+        }
+        return WriteReport(early);
+    }
     if (early.list) {
         Backends backends(early);
         ListCollections(backends.backend);
@@ -177,7 +220,8 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
     const t47::ProgramOptions options = t47::ParseProgramOptions(app.arguments().mid(1));
     if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "t47: unknown option %s\n%s", qPrintable(options.error), t47::kUsage);
+        std::fprintf(stderr, "t47: %s: unknown option, or one that needs --report\n%s", qPrintable(options.error),
+                     t47::kUsage);
         return 2;
     }
 
@@ -189,5 +233,8 @@ int main(int argc, char** argv)
         return 0;
     }
     Backends backends(options);
+    // The command line turns read-only mode on for this run; the settings window's choice holds
+    // until it is changed there.
+    backends.gate->SetReadOnly(options.readOnly || t47::SavedReadOnlyChoice());
     return RunWindow(app, backends, options.hidden);
 }

@@ -69,6 +69,15 @@ bool AnswersRequest(const uint8_t* response, size_t responseLength, const uint8_
 
 CommandChannel::CommandChannel(HidBackend& backend) : wiredLink_(backend), receiverLink_(backend) {}
 
+uint16_t CommandChannel::FirmwareVersion() const
+{
+    if (wiredLink_.IsOpen())
+        return wiredLink_.Attributes().versionNumber;
+    if (receiverLink_.IsOpen())
+        return receiverLink_.Attributes().versionNumber;
+    return 0;
+}
+
 void CommandChannel::SetLinkMode(int linkType)
 {
     const bool receiver = linkType == kLinkTypeReceiver;

@@ -58,6 +58,10 @@ public:
     /// (the owner's light thread sleeps until then). Set once, before other threads use the channel.
     void SetStateListener(std::function<void()> listener) { stateListener_ = std::move(listener); }
 
+    /// The device's firmware version: the release number of its USB interface, the cable's when
+    /// it is open, else the receiver's; 0 with neither open.
+    uint16_t FirmwareVersion() const;
+
     HidDevice& WiredLink() { return wiredLink_; }
     HidDevice& ReceiverLink() { return receiverLink_; }
     /// Held by discovery while it opens a link.

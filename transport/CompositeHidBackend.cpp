@@ -28,6 +28,14 @@ std::vector<uint8_t> CompositeHidBackend::NodeReportDescriptor(const std::string
     return {};
 }
 
+int CompositeHidBackend::OpenError(const std::string& nodePath)
+{
+    for (HidBackend* backend : backends_)
+        if (backend->NodePresent(nodePath))
+            return backend->OpenError(nodePath);
+    return ENOENT;
+}
+
 bool CompositeHidBackend::NodePresent(const std::string& nodePath)
 {
     for (HidBackend* backend : backends_)

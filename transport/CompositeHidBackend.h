@@ -17,6 +17,7 @@ public:
     std::unique_ptr<HidNodeHandle> OpenNode(const std::string& nodePath, bool wantRead, bool wantWrite,
                                             bool exclusive) override;
     std::vector<uint8_t> NodeReportDescriptor(const std::string& nodePath) override;
+    int OpenError(const std::string& nodePath) override;
     bool NodePresent(const std::string& nodePath) override;
     std::string NodeIdentity(const std::string& nodePath) override;
 

@@ -3,6 +3,7 @@
 // node) that can be listed, opened, read and written. Two implementations: hidraw through hidapi
 // for real devices, and the simulator for tests and the demo mode.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,9 @@ struct HidNodeInfo {
     uint16_t productId = 0;
     uint16_t versionNumber = 0;
     int interfaceNumber = -1;   ///< USB interface number, -1 when unknown
+    std::string serialNumber;   ///< empty when the device has none or it is unknown
+    std::string manufacturer;
+    std::string productName;
 };
 
 /// One open node. Reports are exchanged with the report-ID byte first (0 when the device uses
@@ -58,6 +62,13 @@ public:
     /// Opens a node; nullptr when it is gone or access is refused.
     virtual std::unique_ptr<HidNodeHandle> OpenNode(const std::string& nodePath, bool wantRead, bool wantWrite,
                                                     bool exclusive) = 0;
+
+    /// Why the node cannot be opened for reading and writing: 0 when it can, else an errno value
+    /// (EACCES: the user lacks the permission; ENOENT: it is gone). Opens and closes it at once.
+    virtual int OpenError(const std::string& nodePath)
+    {
+        return OpenNode(nodePath, true, true, false) ? 0 : EIO;
+    }
 
     /// True while the node exists (opening it may still be refused).
     virtual bool NodePresent(const std::string& nodePath) = 0;

@@ -2,8 +2,6 @@
 
 #include "transport/HidReportDescriptor.h"
 
-#include <hidapi/hidapi.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -22,20 +20,6 @@
 
 namespace t47 {
 namespace {
-
-std::string SysfsDescriptorPath(const std::string& nodePath)
-{
-    const std::string name = nodePath.substr(nodePath.find_last_of('/') + 1);  // "hidraw3"
-    return "/sys/class/hidraw/" + name + "/device/report_descriptor";
-}
-
-std::vector<uint8_t> ReadDescriptorFile(const std::string& nodePath)
-{
-    std::ifstream in(SysfsDescriptorPath(nodePath), std::ios::binary);
-    if (!in)
-        return {};
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 /// True when any report of the interface carries a report-ID byte.
 bool UsesReportIds(const std::vector<uint8_t>& descriptor)
@@ -152,35 +136,44 @@ private:
 
 } // namespace
 
-HidapiBackend::HidapiBackend() : initialised_(hid_init() == 0) {}
-
-HidapiBackend::~HidapiBackend()
+HidapiBackend::HidapiBackend(HidrawFolders folders)
+    : folders_(std::move(folders)),
+      tree_(folders_.sysfsRoot.empty() ? MakeSystemSysfsTree() : MakeFileSysfsTree(folders_.sysfsRoot))
 {
-    if (initialised_)
-        hid_exit();
+}
+
+HidapiBackend::~HidapiBackend() = default;
+
+std::vector<HidrawIdentity> HidapiBackend::Identities()
+{
+    std::lock_guard lock(treeMutex_);
+    return ReadHidrawIdentities(*tree_);
+}
+
+bool HidapiBackend::FindIdentity(const std::string& nodePath, HidrawIdentity& identity)
+{
+    std::lock_guard lock(treeMutex_);
+    return ReadHidrawIdentity(*tree_, HidrawNodeName(nodePath), identity);
+}
+
+HidNodeInfo HidapiBackend::NodeInfoOf(const HidrawIdentity& identity) const
+{
+    HidNodeInfo node;
+    node.nodePath = folders_.devFolder + "/" + identity.nodeName;
+    node.vendorId = identity.vendorId;
+    node.productId = identity.productId;
+    node.versionNumber = identity.versionNumber;
+    node.interfaceNumber = identity.interfaceNumber;
+    node.serialNumber = identity.serialNumber;
+    node.manufacturer = identity.manufacturer;
+    node.productName = identity.productName;
+    return node;
 }
 
 bool HidapiBackend::EnumerateNodes(std::vector<HidNodeInfo>& nodes)
 {
-    if (!initialised_)
-        return false;
-    hid_device_info* list = hid_enumerate(0, 0);
-    // hidapi lists a node once per usage pair; the node is what we want, once.
-    std::set<std::string> seen;
-    for (hid_device_info* info = list; info != nullptr; info = info->next) {
-        if (info->path == nullptr || !seen.insert(info->path).second)
-            continue;
-        HidNodeInfo node;
-        node.nodePath = info->path;
-        node.vendorId = info->vendor_id;
-        node.productId = info->product_id;
-        node.versionNumber = info->release_number;
-        node.interfaceNumber = info->interface_number;
-        nodes.push_back(std::move(node));
-    }
-    hid_free_enumeration(list);
-    std::sort(nodes.begin(), nodes.end(),
-              [](const HidNodeInfo& a, const HidNodeInfo& b) { return a.nodePath < b.nodePath; });
+    for (const HidrawIdentity& identity : Identities())
+        nodes.push_back(NodeInfoOf(identity));
     return true;
 }
 
@@ -197,19 +190,39 @@ std::unique_ptr<HidNodeHandle> HidapiBackend::OpenNode(const std::string& nodePa
         ::close(fd);
         return nullptr;
     }
+    HidrawIdentity identity;
     HidNodeInfo info;
-    info.nodePath = nodePath;
-    hidraw_devinfo devinfo{};
-    if (::ioctl(fd, HIDIOCGRAWINFO, &devinfo) >= 0) {
-        info.vendorId = static_cast<uint16_t>(devinfo.vendor);
-        info.productId = static_cast<uint16_t>(devinfo.product);
+    std::vector<uint8_t> descriptor;
+    if (FindIdentity(nodePath, identity)) {
+        info = NodeInfoOf(identity);
+        descriptor = ReadHidrawReportDescriptor(identity);
+    } else {
+        // No sysfs entry for the node (a node made by hand): the kernel still answers for it.
+        hidraw_devinfo devinfo{};
+        if (::ioctl(fd, HIDIOCGRAWINFO, &devinfo) >= 0) {
+            info.vendorId = static_cast<uint16_t>(devinfo.vendor);
+            info.productId = static_cast<uint16_t>(devinfo.product);
+        }
     }
-    return std::make_unique<HidrawHandle>(fd, abortFd, std::move(info), ReadDescriptorFile(nodePath));
+    info.nodePath = nodePath;
+    return std::make_unique<HidrawHandle>(fd, abortFd, std::move(info), std::move(descriptor));
+}
+
+int HidapiBackend::OpenError(const std::string& nodePath)
+{
+    const int fd = ::open(nodePath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
 }
 
 std::vector<uint8_t> HidapiBackend::NodeReportDescriptor(const std::string& nodePath)
 {
-    return ReadDescriptorFile(nodePath);
+    HidrawIdentity identity;
+    if (!FindIdentity(nodePath, identity))
+        return {};
+    return ReadHidrawReportDescriptor(identity);
 }
 
 bool HidapiBackend::NodePresent(const std::string& nodePath)
@@ -224,15 +237,18 @@ std::string HidapiBackend::NodeIdentity(const std::string& nodePath)
     // a replug. The device number and the HID device's sysfs path can: the sysfs name ends in a
     // sequence number ("0003:320F:5066.000B") that is never reused while the system runs.
     struct stat info {};
-    if (::stat(nodePath.c_str(), &info) != 0 || !S_ISCHR(info.st_mode))
+    if (::stat(nodePath.c_str(), &info) != 0)
         return {};
-    std::string identity = std::to_string(major(info.st_rdev)) + ":" + std::to_string(minor(info.st_rdev));
-    const std::string name = nodePath.substr(nodePath.find_last_of('/') + 1);
-    if (char* resolved = ::realpath(("/sys/class/hidraw/" + name + "/device").c_str(), nullptr)) {
-        identity += "@";
-        identity += resolved;
-        std::free(resolved);
+    std::string identity = S_ISCHR(info.st_mode)
+                               ? std::to_string(major(info.st_rdev)) + ":" + std::to_string(minor(info.st_rdev))
+                               : std::string("file");
+    std::string hidDevice;
+    {
+        std::lock_guard lock(treeMutex_);
+        hidDevice = HidDevicePathOf(*tree_, HidrawNodeName(nodePath));
     }
+    if (!hidDevice.empty())
+        identity += "@" + hidDevice;
     return identity;
 }
 

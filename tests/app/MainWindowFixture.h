@@ -38,8 +38,9 @@ class MainWindowTest : public AppTest
         socket = busFolder.filePath(QStringLiteral("bus"));
         ASSERT_TRUE(bus.Listen(socket));
         BeforeWindow();
-        MainWndServices services{backend, dispatcher, &bus, audio.get()};
+        MainWndServices services{WindowBackend(), dispatcher, &bus, audio.get()};
         services.focus = focusWatcher;
+        services.readOnly = readOnlyGate;
         window = std::make_unique<CMainWnd>(services);
         ASSERT_TRUE(window->Create());
         QObject::connect(
@@ -61,6 +62,8 @@ class MainWindowTest : public AppTest
 
     /// Runs before the window is made: a fixture plugs devices or makes `audio` here.
     virtual void BeforeWindow() {}
+    /// What the window talks to: the simulated devices unless a fixture puts something in front.
+    virtual HidBackend& WindowBackend() { return backend; }
 
     bool Pump(const std::function<bool()>& done, int timeoutMs = 20000)
     {
@@ -131,6 +134,7 @@ class MainWindowTest : public AppTest
     MessageBusHost bus;
     std::unique_ptr<sim::SimAudioLibrary> audio; ///< the headset's audio library; none unless made
     focus::FocusWatcher* focusWatcher = nullptr; ///< the application in front; none unless given
+    ReadOnlyGate* readOnlyGate = nullptr; ///< read-only mode's gate; none unless given
     std::unique_ptr<CMainWnd> window;
 };
 

@@ -215,6 +215,39 @@ TEST_F(ShellParts, CommandLineOptions)
     const ProgramOptions wrong = ParseProgramOptions({QStringLiteral("--demo"), QStringLiteral("--bogus")});
     EXPECT_EQ(wrong.error, QStringLiteral("--bogus"));
     EXPECT_TRUE(ParseProgramOptions({QStringLiteral("--hidden")}).hidden);
+    EXPECT_TRUE(ParseProgramOptions({QStringLiteral("--read-only")}).readOnly);
+}
+
+TEST_F(ShellParts, ReportOptions)
+{
+    struct Case
+    {
+        QStringList arguments;
+        bool report;
+        QString file;
+        bool probe;
+        bool serials;
+        QString error;
+    };
+    const Case cases[] = {
+        {{"--report"}, true, {}, false, false, {}},
+        {{"--report", "out.txt"}, true, "out.txt", false, false, {}},
+        {{"--demo", "--report", "--probe"}, true, {}, true, false, {}}, // an option is no file name
+        {{"--report", "r.json", "--probe", "--with-serials"}, true, "r.json", true, true, {}},
+        {{"--probe", "--report", "r.txt"}, true, "r.txt", true, false, {}},
+        {{"--probe"}, false, {}, true, false, "--probe"}, // needs --report
+        {{"--with-serials"}, false, {}, false, true, "--with-serials"},
+        {{"--report", "a", "b"}, true, "a", false, false, "b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const ProgramOptions options = ParseProgramOptions(c.arguments);
+        EXPECT_EQ(options.report, c.report);
+        EXPECT_EQ(options.reportFile, c.file);
+        EXPECT_EQ(options.probe, c.probe);
+        EXPECT_EQ(options.withSerials, c.serials);
+        EXPECT_EQ(options.error, c.error);
+    }
 }
 
 // --- start at log-in ---------------------------------------------------------------------------------------
