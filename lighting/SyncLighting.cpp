@@ -125,8 +125,18 @@ bool SyncLightEngine::ApplySameMode(CBrevantoUSBDevice& current)
     for (CBrevantoUSBDevice* device : DevicesInOrder(lists_, kApplyOrder)) {
         if (!device->Channel().IsConnected())
             continue;
+        // Devices in step look in step: the source's brightness, speed, direction and colour go
+        // along with the mode; what is the device's alone (zones, custom group, the mode a game
+        // will restore) stays.
         LightSetting own = device->CurrentLight();
         own.mode = SyncModeFor(*effect, device->DeviceKind());
+        own.brightness = light.brightness;
+        own.speed = light.speed;
+        own.direction = light.direction;
+        own.multiColor = light.multiColor;
+        own.red = light.red;
+        own.green = light.green;
+        own.blue = light.blue;
         device->SetLight(own); // each kind keeps it in its profile document and state as well
         device->SaveProfile();
         device->SendSettings();

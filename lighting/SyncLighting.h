@@ -92,7 +92,8 @@ class SyncLightEngine
     explicit SyncLightEngine(const SyncDeviceLists& lists);
 
     /// "deng_same_mode": takes the effect of `current`'s light setting and gives it to every
-    /// connected device (mode, profile, device, panel), then holds their previews. Returns false
+    /// connected device with the source's brightness, speed, direction, multi-colour flag and
+    /// colour (profile, device, panel), then holds their previews. Returns false
     /// and changes nothing when the current mode is none of the synchronised effects.
     bool ApplySameMode(CBrevantoUSBDevice& current);
 
