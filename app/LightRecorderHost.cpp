@@ -40,6 +40,11 @@ QString LightRecorderHost::DefaultLockPath()
     return QDir(folder).filePath(FromView(recorder::kRecorderName) + FromView(recorder::kLockSuffix));
 }
 
+QString LightRecorderHost::ProgramIn(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral("t47-recorder"));
+}
+
 bool LightRecorderHost::Start()
 {
     if (program_.isEmpty())

@@ -40,6 +40,7 @@ class MainWindowTest : public AppTest
         BeforeWindow();
         MainWndServices services{backend, dispatcher, &bus, audio.get()};
         services.focus = focusWatcher;
+        services.recorderProgram = recorderProgram;
         window = std::make_unique<CMainWnd>(services);
         ASSERT_TRUE(window->Create());
         QObject::connect(
@@ -121,6 +122,7 @@ class MainWindowTest : public AppTest
     MessageBusHost bus;
     std::unique_ptr<sim::SimAudioLibrary> audio; ///< the headset's audio library; none unless made
     focus::FocusWatcher* focusWatcher = nullptr; ///< the application in front; none unless given
+    QString recorderProgram;                     ///< the light recorder to start; none unless given
     std::unique_ptr<CMainWnd> window;
 };
 

@@ -8,6 +8,7 @@
 #include "app/Autostart.h"
 #include "app/CSetWnd.h"
 #include "app/CSkinFrame.h"
+#include "app/LightRecorderHost.h"
 #include "app/MainWndMessages.h"
 #include "devices/CBrevantoKeyboardDevice.h"
 #include "lighting/SyncLightingReport.h"
@@ -432,6 +433,25 @@ TEST_F(MainWindowTest, DpiFieldsOfThePageClampAndFollowTheirSlider)
     slider->setValue(900);
     window->PaintManager().SendNotify(slider, QStringLiteral("movevaluechanged"));
     EXPECT_EQ(edit->text(), QStringLiteral("900"));
+}
+
+class MissingRecorderTest : public MainWindowTest
+{
+  protected:
+    void BeforeWindow() override
+    {
+        ASSERT_TRUE(programFolder.isValid());
+        recorderProgram = LightRecorderHost::ProgramIn(programFolder.path()); // nothing there
+    }
+
+    QTemporaryDir programFolder;
+};
+
+TEST_F(MissingRecorderTest, TheWindowSaysTheRecorderCouldNotBeStarted)
+{
+    ASSERT_TRUE(Pump([] { return OpenMessageBox() != nullptr; }, 5000));
+    EXPECT_EQ(ui::GetControlText(OpenMessageBox()->FindControl(QStringLiteral("MessageText"))),
+              QStringLiteral("Record open failed!"));
 }
 
 } // namespace
