@@ -82,7 +82,13 @@ bool TickShown(const UpdateListRow& row)
 
 void CSetWnd::StartUpdateWorkers()
 {
-    lastCheckDate_ = ReadLastUpdateDate(UpdateTimePathIn(UserDataFolder())).value_or(std::string());
+    // A first opening starts the file with today's date, so that a check always has a date to name.
+    const std::filesystem::path lastCheckFile = UpdateTimePathIn(UserDataFolder());
+    lastCheckDate_ = ReadLastUpdateDate(lastCheckFile).value_or(std::string());
+    if (lastCheckDate_.empty()) {
+        lastCheckDate_ = TodayUpdateDate();
+        WriteLastUpdateDate(lastCheckFile, lastCheckDate_);
+    }
     updateList_.Begin(updateRows_);
     BuildUpdateListRows();
     ShowUpdateStatus();
@@ -141,7 +147,8 @@ void CSetWnd::ShowUpdateRow(size_t index)
         return;
     const UpdateListRow& row = updateList_.Rows()[index];
     item->SetItemName(UpdateRowName(row.source));
-    item->SetInstalledVersion(FromUtf8(row.info.installedLabel));
+    item->SetInstalledVersion(VersionUnknown(row.source) ? Translate(QStringLiteral("UpdateVersionUnknownText"))
+                                                         : FromUtf8(row.info.installedLabel));
     item->SetAvailableVersion(row.state == update_state::kUpdated ? QString() : FromUtf8(row.info.availableLabel));
     item->SetUserData(FromUtf8(row.info.downloadPath));
     item->SetState(row.state);
@@ -177,11 +184,10 @@ void CSetWnd::OnUpdateRowChecked(size_t index, const UpdateInfo& info)
 void CSetWnd::OnUpdateCheckDone()
 {
     updateList_.Finish();
-    // The date of the last check is kept only when a check really took place.
-    if (updateList_.AnsweredAny()) {
-        lastCheckDate_ = TodayUpdateDate();
-        WriteLastUpdateDate(UpdateTimePathIn(UserDataFolder()), lastCheckDate_);
-    }
+    // The file keeps the date of the last check made, answered or not; the window names it only
+    // with the status of a check that got answers.
+    lastCheckDate_ = TodayUpdateDate();
+    WriteLastUpdateDate(UpdateTimePathIn(UserDataFolder()), lastCheckDate_);
     ShowAllUpdateRows();
     ShowUpdateStatus();
     ShowUpdateButton();
