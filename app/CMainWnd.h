@@ -321,6 +321,9 @@ class CMainWnd : public ui::WindowImplBase,
 
     // the key panel and the key picture (CMainWndKeyPanel.cpp)
     void OnKeyPictureClicked(int key, ui::TNotifyUI& msg);
+    void OnKeySummaryClicked(ui::TNotifyUI& msg);
+    /// The key panel closes and no key stays selected (after a profile reset).
+    void LeaveKeyEditing(CBrevantoUSBDevice& device);
     void OnKeyPanelCommand(ui::TNotifyUI& msg);
     void OnKeyPanelIndexed(int index, ui::TNotifyUI& msg);
     void OnKeyPanelControl(ui::TNotifyUI& msg);
@@ -328,8 +331,10 @@ class CMainWnd : public ui::WindowImplBase,
     /// A key captured outside the panel (scan code and extended flag): shown and stored.
     void OnCapturedScanCode(int scanCode, bool extended);
     CKeySetControlUI* CurrentKeyPanel() const;
-    /// Stores what the key panel shows for the device's selected key and writes the key table.
-    void SaveKeyAssignment();
+    enum class SaveWhen { kAlways, kChanged };
+    /// Stores what the key panel shows for the device's selected key and writes the key table:
+    /// always (Apply), or only when it differs from the stored assignment (a choice in the panel).
+    void SaveKeyAssignment(SaveWhen when = SaveWhen::kAlways);
 
     // the lighting panel (CMainWndLightPanel.cpp)
     CLightControlUI* LightPanelOf(const CBrevantoUSBDevice* device) const;

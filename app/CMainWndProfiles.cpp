@@ -122,6 +122,7 @@ void CMainWnd::OnProfileSwitchTimer()
 
 void CMainWnd::SwitchDeviceToProfile(CBrevantoUSBDevice& device, const std::string& uuid)
 {
+    game_.EndPeriodBeforeProfileChange(device);
     device.SetProfileName(uuid);
     device.ReloadProfile();
     // Keys of the new profile that play a macro deleted since get their default back before

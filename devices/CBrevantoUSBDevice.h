@@ -87,6 +87,15 @@ public:
     virtual int SendCurrentKeyTable() { return 0; }
     virtual int SendMacros() { return 0; }
     virtual int SendSettings() { return 0; }
+    /// "Restore factory": the factory profile (saved and shown), written whole to the device.
+    /// The result of SendMacros. Kinds that learn where their keys live learn it afresh.
+    virtual int RestoreFactory()
+    {
+        ApplyProfile();
+        SendSettings();
+        SendKeyTable();
+        return SendMacros();
+    }
     virtual void LoadNameLists() {}
     virtual void SetSpareKeyMap(const std::map<int, int>& keyMap) { spareKeyMap_ = keyMap; }
     virtual void StepZoneLevel(int zone, int mode);

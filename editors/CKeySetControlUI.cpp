@@ -607,10 +607,18 @@ void CKeySetControlUI::NormaliseField(const QString& name)
 
 // --- the user's choices --------------------------------------------------------------------------------
 
+void CKeySetControlUI::FollowFunctionChoice()
+{
+    Controls& c = Bound();
+    if (c.function != nullptr)
+        OnFunctionChosen(c.function->currentIndex());
+}
+
 void CKeySetControlUI::OnFunctionChosen(int index)
 {
     Controls& c = Bound();
     const int chosen = index >= 0 ? c.function->itemData(index).toInt() : -1;
+    // Heard twice for one choice (here and through the main window), the second changes nothing.
     if (c.pages != nullptr && chosen >= 0 && chosen < c.pages->count())
         c.pages->setCurrentIndex(chosen);
     if (chosen == category::kKeyboard) {
