@@ -40,7 +40,8 @@ class LightRecorderHost
     static QString ProgramIn(const QString& folder);
 
     bool HasProgram() const { return !program_.isEmpty(); }
-    /// Starts the program, detached. False when it could not be started.
+    /// Starts the program, detached. False when it could not be started (the caller tells the
+    /// user; the watchdog then does not tell again).
     bool Start();
     /// The start sequence (codes 0 with `window`, 3, 1) when the recorder is on the bus.
     bool HandWindow(qint64 window);

@@ -156,14 +156,15 @@ TEST_F(KeyPanelWindowTest, AChoiceInThePanelIsTheKeysAtOnce)
         if (page->PictureButton(QStringLiteral("key_%1").arg(catalogueKey)) != nullptr && keys.size() < 2)
             keys.emplace_back(catalogueKey, keySlot);
     ASSERT_EQ(keys.size(), 2U);
-    const auto [key, slot] = keys[0];
+    const int key = keys[0].first;
+    const int slot = keys[0].second;
     const auto open = [&](int which) {
         Click(page->PictureButton(QStringLiteral("key_%1").arg(which)));
         ASSERT_TRUE(panel->PanelShown());
     };
     auto* function = PanelControl<QComboBox>(panel, "keyset_function_combo");
     const auto inFirmware = [&](KeyCode code) {
-        return [&keyboard, slot = slot, code] {
+        return [&keyboard, slot, code] {
             const std::vector<uint8_t> table = keyboard->Firmware()->Memory().keyTable;
             const size_t at = static_cast<size_t>(slot) * 3;
             return table[at] == code.type && table[at + 1] == code.high && table[at + 2] == code.low;

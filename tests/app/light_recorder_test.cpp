@@ -140,13 +140,13 @@ TEST(LightRecorderProgram, AMissingOrUnrunnableRecorderFailsToStartAndIsReported
         ui::QtDispatcher dispatcher;
         LightRecorderHost host(nullptr, dispatcher, program, {}, folder.filePath(QStringLiteral("lock")));
         EXPECT_TRUE(host.HasProgram());
-        EXPECT_FALSE(host.Start()) << program.toStdString();
         int failures = 0;
         host.StartWatchdog(1234, [&failures] { ++failures; });
         EXPECT_TRUE(PumpUntil([&failures] { return failures > 0; }, 5000)) << program.toStdString();
         PumpUntil([] { return false; }, 1500); // more looks of the watchdog, no more messages
         host.StopWatchdog();
         EXPECT_EQ(failures, 1) << program.toStdString();
+        EXPECT_FALSE(host.Start()) << program.toStdString();
     }
 }
 

@@ -452,6 +452,10 @@ TEST_F(MissingRecorderTest, TheWindowSaysTheRecorderCouldNotBeStarted)
     ASSERT_TRUE(Pump([] { return OpenMessageBox() != nullptr; }, 5000));
     EXPECT_EQ(ui::GetControlText(OpenMessageBox()->FindControl(QStringLiteral("MessageText"))),
               QStringLiteral("Record open failed!"));
+    // Once: the watchdog's later tries say nothing more.
+    CloseMessageBoxes();
+    Pump([] { return OpenMessageBox() != nullptr; }, 2500);
+    EXPECT_EQ(OpenMessageBox(), nullptr);
 }
 
 } // namespace
