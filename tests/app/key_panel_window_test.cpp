@@ -302,11 +302,11 @@ TEST_F(KeyPanelWindowTest, TheMouseKeepsALeftClickWhateverWayTheEditComes)
         return count;
     };
 
-    // The only left button opens and shows what it does; nothing is said.
+    // The only left button opens and shows what it does (its own, factory function); nothing is said.
     Click(page->PictureButton(QStringLiteral("key_0")));
     EXPECT_TRUE(panel->PanelShown());
-    EXPECT_EQ(panel->SelectedCategory(), assign::category::kMouseButton);
-    EXPECT_EQ(buttons->currentIndex(), kLeftRow);
+    EXPECT_EQ(panel->SelectedCategory(), assign::category::kDefault);
+    EXPECT_EQ(assign::CodeOf(panel->StoredAssignment().current), assign::kMouseLeft);
     EXPECT_EQ(OpenMessageBox(), nullptr);
 
     // Taking its left click away is refused, and the panel shows the left click again.
@@ -316,7 +316,7 @@ TEST_F(KeyPanelWindowTest, TheMouseKeepsALeftClickWhateverWayTheEditComes)
               QStringLiteral("message_text_6"));
     CloseMessageBoxes();
     EXPECT_EQ(assign::CodeOf(device->GetKeyList()[0].current), assign::kMouseLeft);
-    EXPECT_EQ(buttons->currentIndex(), kLeftRow);
+    EXPECT_EQ(panel->SelectedCategory(), assign::category::kDefault);
 
     // With a second left button, the first may change; then the second is the only one.
     choose(2, kLeftRow);

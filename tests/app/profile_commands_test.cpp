@@ -216,17 +216,17 @@ TEST_F(ProfileCommandsTest, RestoreFactoryLearnsTheKeySlotsAfresh)
     ASSERT_NE(device, nullptr);
     dispatcher.Advance(600); // first contact: the tables are read and the slots learned
     ASSERT_TRUE(Pump([device] { return device->DeviceTablesRead() && !device->KeyMap().empty(); }));
-    const std::filesystem::path slots = LearnedKeySlots::PathIn(DeviceFolder("keyboard"));
-    ASSERT_TRUE(std::filesystem::exists(slots));
-    std::filesystem::remove(slots); // what was learned is gone; a restore learns it again
+    const std::filesystem::path slotFile = LearnedKeySlots::PathIn(DeviceFolder("keyboard"));
+    ASSERT_TRUE(std::filesystem::exists(slotFile));
+    std::filesystem::remove(slotFile); // what was learned is gone; a restore learns it again
 
     auto* factory = new QPushButton(window.get()); // no layout carries "default_btn" yet
     factory->setObjectName(QStringLiteral("default_btn"));
     Press("default_btn");
     ASSERT_EQ(ShownKey(), QStringLiteral("message_text_22"));
     Answer(true);
-    ASSERT_TRUE(Pump([&] { return std::filesystem::exists(slots); }, 5000));
-    const LearnedKeySlots learned = LearnedKeySlots::Load(slots);
+    ASSERT_TRUE(Pump([&] { return std::filesystem::exists(slotFile); }, 5000));
+    const LearnedKeySlots learned = LearnedKeySlots::Load(slotFile);
     EXPECT_EQ(learned.keySlots, device->KeyMap());
     EXPECT_EQ(learned.keySlots, ResolveKeySlots({}, KeyboardFactoryKeys(), keyboard->Firmware()->Memory().keyTable,
                                                 learned.keyCount));

@@ -31,6 +31,7 @@ class ComboRowsTest : public UiTest
         combo.show();
     }
 
+  public: // the cases' steps call them
     void Wheel(int steps)
     {
         const QPointF at(5, 5);
@@ -45,6 +46,7 @@ class ComboRowsTest : public UiTest
         QApplication::sendEvent(&combo, &press);
     }
 
+  protected:
     QComboBox combo;
 };
 
