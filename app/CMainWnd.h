@@ -272,8 +272,9 @@ class CMainWnd : public ui::WindowImplBase,
     /// Selects the profile just created at the end of the list (the switch follows) and gives it
     /// `name` when one was typed.
     void SelectCreatedProfile(CDeviceProfileUI& bar, const QString& name);
-    /// Settings, key table and macros of the device, with the macro write's messages.
-    void WriteEverything(CBrevantoUSBDevice& device);
+    /// Settings, key table and macros of the device, with the macro write's messages; true when
+    /// the macros were written.
+    bool WriteEverything(CBrevantoUSBDevice& device);
     /// Asks the question with confirm and cancel; runs `confirmed` only after confirm.
     void AskThen(const QString& key, std::function<void()> confirmed);
     void ShowMessage(const QString& key);
@@ -351,6 +352,9 @@ class CMainWnd : public ui::WindowImplBase,
 
     // the key panel and the key picture (CMainWndKeyPanel.cpp)
     void OnKeyPictureClicked(int key, ui::TNotifyUI& msg);
+    void OnKeySummaryClicked(ui::TNotifyUI& msg);
+    /// The key panel closes and no key stays selected (after a profile reset).
+    void LeaveKeyEditing(CBrevantoUSBDevice& device);
     void OnKeyPanelCommand(ui::TNotifyUI& msg);
     void OnKeyPanelIndexed(int index, ui::TNotifyUI& msg);
     void OnKeyPanelControl(ui::TNotifyUI& msg);
@@ -358,8 +362,10 @@ class CMainWnd : public ui::WindowImplBase,
     /// A key captured outside the panel (scan code and extended flag): shown and stored.
     void OnCapturedScanCode(int scanCode, bool extended);
     CKeySetControlUI* CurrentKeyPanel() const;
-    /// Stores what the key panel shows for the device's selected key and writes the key table.
-    void SaveKeyAssignment();
+    enum class SaveWhen { kAlways, kChanged };
+    /// Stores what the key panel shows for the device's selected key and writes the key table:
+    /// always (Apply), or only when it differs from the stored assignment (a choice in the panel).
+    void SaveKeyAssignment(SaveWhen when = SaveWhen::kAlways);
 
     // the lighting panel (CMainWndLightPanel.cpp)
     CLightControlUI* LightPanelOf(const CBrevantoUSBDevice* device) const;

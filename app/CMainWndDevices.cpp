@@ -203,7 +203,8 @@ bool CMainWnd::SelectAnotherLinkedTab(const DevicePageRecord* except)
 void CMainWnd::StepDeviceSelection(int step)
 {
     const int count = static_cast<int>(pages_.size());
-    if (count == 0)
+    // A recording keeps its device in front, whichever way another would be chosen.
+    if (count == 0 || recordingPanel_ != nullptr)
         return;
     int selected = -1;
     for (int i = 0; i < count; ++i)
@@ -272,6 +273,11 @@ void CMainWnd::HideDeviceTab(CBrevantoUSBDevice& device)
         page != nullptr && recordingPanel_ != nullptr && page->BuiltMacroPanel() == recordingPanel_)
         StopMacroRecording();
     const bool wasSelected = TabSelected(*record);
+    // The key-name field's capture (the hook without a recording) belongs to the page shown: it
+    // ends with it, as when the wireless link drops, instead of holding the desktop's keyboard
+    // until the user clicks elsewhere.
+    if (wasSelected && hookInstalled_ && recordingPanel_ == nullptr)
+        OnHookSwitch(false);
     ShowTab(*record, false);
     if (wasSelected)
         SelectAnotherLinkedTab(record);

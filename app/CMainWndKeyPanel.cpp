@@ -7,6 +7,7 @@
 #include "devices/CBrevantoKeyboardDevice.h"
 #include "devices/CBrevantoMouseDevice.h"
 #include "editors/CDevicePageUI.h"
+#include "editors/CDeviceProfileUI.h"
 #include "editors/CKeySetControlUI.h"
 #include "editors/CMousePageUI.h"
 #include "profiles/KeyCatalogue.h"
@@ -22,17 +23,18 @@ constexpr QLatin1String kLastMouseLeftMessage{"message_text_6"};
 constexpr int kLightingPage = 1;
 constexpr int kKeyPage = 2;
 
-/// The key holds the mouse's main button and no other key does: taking it away would leave the
-/// mouse without one.
-bool HoldsOnlyMouseLeft(const std::vector<KeyAssignmentEntry>& keys, int key)
+/// Some key of the list gives the mouse's main (left) click.
+bool HoldsMouseLeft(const std::vector<KeyAssignmentEntry>& keys)
 {
-    if (key < 0 || static_cast<size_t>(key) >= keys.size())
-        return false;
-    const auto holdsLeft = [](const KeyAssignmentEntry& entry) {
+    return std::any_of(keys.begin(), keys.end(), [](const KeyAssignmentEntry& entry) {
         return assign::CodeOf(entry.current) == assign::kMouseLeft;
-    };
-    return holdsLeft(keys[static_cast<size_t>(key)]) &&
-           std::count_if(keys.begin(), keys.end(), holdsLeft) == 1;
+    });
+}
+
+/// The keyboard-key page before a key was captured: the choice is not made yet.
+bool AwaitsItsKey(const KeyAssignment& assignment)
+{
+    return assign::CodeOf(assignment) == KeyCode{assign::type::kKeyboard, 0, 0};
 }
 
 std::vector<KeyAssignmentEntry> KeyListOf(CBrevantoUSBDevice* device)
@@ -64,11 +66,35 @@ void CMainWnd::OnKeyPictureClicked(int key, ui::TNotifyUI& msg)
     }
     if (device->GetFunctionPage() != kKeyPage || CurrentKeyPanel() == nullptr)
         return;
-    if (HoldsOnlyMouseLeft(KeyListOf(device), key)) {
-        ShowMessage(kLastMouseLeftMessage);
-        return;
-    }
+    // Every key opens, the mouse's only left button too: the user sees what it does. Only an
+    // assignment that would take the last left click away is refused (SaveKeyAssignment).
     device->SelectKey(key);
+}
+
+void CMainWnd::OnKeySummaryClicked(ui::TNotifyUI& msg)
+{
+    // A row of the mouse's button list is the button of the same number on the picture.
+    CBrevantoUSBDevice* device = GetCurrentDevice();
+    const int key = static_cast<int>(msg.wParam);
+    if (device == nullptr || key < 0 || static_cast<size_t>(key) >= KeyListOf(device).size())
+        return;
+    if (device->GetFunctionPage() != kKeyPage) {
+        device->ShowFunctionPage(kKeyPage);
+        if (const DevicePageRecord* record = RecordOf(device); record != nullptr && record->profileBar != nullptr)
+            record->profileBar->SelectTab(kKeyPage);
+    }
+    if (CurrentKeyPanel() != nullptr)
+        device->SelectKey(key);
+}
+
+void CMainWnd::LeaveKeyEditing(CBrevantoUSBDevice& device)
+{
+    // No key is open any more: the next edit starts from a key the user picks again.
+    device.SelectKey(-1);
+    if (const DevicePageRecord* record = RecordOf(&device))
+        if (const auto* page = qobject_cast<const CDevicePageUI*>(record->page))
+            if (CKeySetControlUI* panel = page->BuiltKeyPanel())
+                panel->ShowPanel(false);
 }
 
 void CMainWnd::OnKeyPanelCommand(ui::TNotifyUI& msg)
@@ -78,16 +104,15 @@ void CMainWnd::OnKeyPanelCommand(ui::TNotifyUI& msg)
     if (device == nullptr || panel == nullptr)
         return;
     if (msg.SenderIs(QLatin1String("key_butt_keysave"))) {
-        SaveKeyAssignment();
+        SaveKeyAssignment(SaveWhen::kAlways);
     } else if (msg.SenderIs(QLatin1String("key_butt_keydefalut"))) {
         panel->ShowDefault(); // stored only when saved
     } else if (msg.SenderIs(QLatin1String("key_butt_keycancel"))) {
         panel->ShowCurrent();
     } else if (msg.SenderIs(QLatin1String("key_butt_prosave"))) {
-        // The key table and the macro image go together: the table names macros by their place
-        // in the image.
-        device->SendKeyTable();
-        if (WriteMacrosAndReport(*device))
+        // The whole profile: settings first, then the key table with the macro image it names
+        // macros in (by their place in the image).
+        if (WriteEverything(*device))
             ShowWriteDone(QStringLiteral("status_macros_written"));
     }
 }
@@ -102,10 +127,16 @@ void CMainWnd::OnKeyPanelIndexed(int, ui::TNotifyUI& msg)
 
 void CMainWnd::OnKeyPanelControl(ui::TNotifyUI& msg)
 {
-    // The panel follows its own combos (pages, the repeat count); a number field left empty
-    // shows the 0 it stands for.
-    if (CKeySetControlUI* panel = CurrentKeyPanel())
-        panel->NormaliseField(msg.senderName);
+    // A choice in a combo or a number field is the key's at once: it is stored and written as
+    // Apply would, so that nothing chosen is lost when another key is picked. A number field
+    // left empty shows the 0 it stands for.
+    CKeySetControlUI* panel = CurrentKeyPanel();
+    if (panel == nullptr)
+        return;
+    panel->NormaliseField(msg.senderName);
+    if (msg.SenderIs(QLatin1String("keyset_function_combo")))
+        panel->FollowFunctionChoice(); // whichever of us hears the combo first
+    SaveKeyAssignment(SaveWhen::kChanged);
 }
 
 void CMainWnd::OnKeyCaptureNotify(ui::TNotifyUI&)
@@ -124,7 +155,7 @@ void CMainWnd::OnCapturedScanCode(int scanCode, bool extended)
         SaveKeyAssignment();
 }
 
-void CMainWnd::SaveKeyAssignment()
+void CMainWnd::SaveKeyAssignment(SaveWhen when)
 {
     CBrevantoUSBDevice* device = GetCurrentDevice();
     CKeySetControlUI* panel = CurrentKeyPanel();
@@ -134,9 +165,20 @@ void CMainWnd::SaveKeyAssignment()
     std::vector<KeyAssignmentEntry> keys = KeyListOf(device);
     if (key < 0 || static_cast<size_t>(key) >= keys.size())
         return;
+    const KeyAssignmentEntry stored = keys[static_cast<size_t>(key)];
     const KeyAssignmentEntry edited = panel->ReadAssignment();
     KeyAssignmentEntry& entry = keys[static_cast<size_t>(key)];
     entry.current = assign::WithCode(static_cast<uint16_t>(key), assign::CodeOf(edited.current));
+    if (when == SaveWhen::kChanged && (entry.current == stored.current || AwaitsItsKey(entry.current)))
+        return; // nothing to write yet: the panel shows a page still waiting for its choice
+    // The mouse keeps a left click on some button, whichever way the edit came (apply, a choice
+    // in the panel, a captured key). A keyboard has no such need: the mouse beside it clicks.
+    if (dynamic_cast<CBrevantoMouseDevice*>(device) != nullptr && HoldsMouseLeft(KeyListOf(device)) &&
+        !HoldsMouseLeft(keys)) {
+        panel->SetKeyAssignment(stored.current, stored.defaults);
+        ShowMessage(kLastMouseLeftMessage);
+        return;
+    }
 
     // A key that starts or stops playing a macro changes which macros the image must hold, and
     // where: the image is written again with the table, so that both agree.

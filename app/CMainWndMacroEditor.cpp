@@ -300,6 +300,9 @@ void CMainWnd::StopMacroRecording()
 
 void CMainWnd::SetRecordingLock(bool locked)
 {
+    for (const char* arrow : {"device_select_prev", "device_select_next"})
+        if (QWidget* button = FindControl(QLatin1String(arrow)))
+            button->setEnabled(!locked);
     for (const DevicePageRecord& record : pages_) {
         if (record.tab != nullptr)
             record.tab->setEnabled(!locked);

@@ -197,8 +197,16 @@ struct MainWndRoutes
         {QLatin1String("keyset_mousewheel_combo"), &CMainWnd::OnKeyPanelControl},
         {QLatin1String("keyset_gunkey_combo"), &CMainWnd::OnKeyPanelControl},
         {QLatin1String("keyset_combokey_combo"), &CMainWnd::OnKeyPanelControl},
+        {QLatin1String("keyset_mousedpi_combo"), &CMainWnd::OnKeyPanelControl},
+        {QLatin1String("keyset_media_combo"), &CMainWnd::OnKeyPanelControl},
+        {QLatin1String("keyset_system_combo"), &CMainWnd::OnKeyPanelControl},
+        {QLatin1String("keyset_macro_combo"), &CMainWnd::OnKeyPanelControl},
         {QLatin1String("macro_name_list"), &CMainWnd::OnMacroEditorControl},
         {QLatin1String("custom_eq_name_combo"), &CMainWnd::OnEqualiserCommand},
+    };
+
+    static constexpr NameRoute kItemClickNames[] = {
+        {QLatin1String("device_setkeyinfo_list"), &CMainWnd::OnKeySummaryClicked},
     };
 
     static constexpr NameRoute kKillFocusNames[] = {
@@ -269,6 +277,7 @@ struct MainWndRoutes
         {ui::notify::kValueChanged, kValueNames, kValuePrefixes},
         {ui::notify::kMoveValueChanged, {}, kMoveValuePrefixes},
         {ui::notify::kItemSelect, kItemSelectNames, {}},
+        {ui::notify::kItemClick, kItemClickNames, {}},
         {ui::notify::kKillFocus, kKillFocusNames, kKillFocusPrefixes},
         {ui::notify::kReturn, kReturnNames, kReturnPrefixes},
         {ui::notify::kColorChanged, kColorChangedNames, {}},

@@ -72,11 +72,15 @@ void CMainWnd::OnProfileReset(ui::TNotifyUI&)
         // The device may have gone while the question was open.
         CBrevantoUSBDevice* device = GetCurrentDevice();
         CDeviceProfileUI* bar = CurrentProfileBar();
-        if (device == nullptr || bar == nullptr || !bar->ResetProfile())
+        if (device == nullptr || bar == nullptr)
+            return;
+        game_.EndPeriodBeforeProfileChange(*device); // before the file is reset under it
+        if (!bar->ResetProfile())
             return;
         device->SetProfileName(bar->GetCurrentProfileUUID());
         device->ReloadProfile();
         device->RefreshPanel();
+        LeaveKeyEditing(*device);
         WriteEverything(*device);
     });
 }
@@ -89,17 +93,20 @@ void CMainWnd::OnRestoreFactorySettings(ui::TNotifyUI&)
         CBrevantoUSBDevice* device = GetCurrentDevice();
         if (device == nullptr)
             return;
-        device->ApplyProfile();
+        game_.EndPeriodBeforeProfileChange(*device);
+        // The device's own restore: a keyboard or mouse also learns its key slots afresh from
+        // the factory table it is sent.
+        const int macros = device->RestoreFactory();
         device->RefreshPanel();
-        WriteEverything(*device);
+        ReportMacroWrite(macros);
     });
 }
 
-void CMainWnd::WriteEverything(CBrevantoUSBDevice& device)
+bool CMainWnd::WriteEverything(CBrevantoUSBDevice& device)
 {
     device.SendSettings();
     device.SendKeyTable();
-    WriteMacrosAndReport(device);
+    return WriteMacrosAndReport(device);
 }
 
 } // namespace t47

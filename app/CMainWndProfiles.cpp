@@ -148,6 +148,7 @@ void CMainWnd::OnProfileSwitchTimer()
 
 void CMainWnd::SwitchDeviceToProfile(CBrevantoUSBDevice& device, const std::string& uuid)
 {
+    game_.EndPeriodBeforeProfileChange(device);
     // The bar's list runs `uuid` already (chosen in the combo or shown as the linked one): the
     // service loads it into the device, shows it and writes it on the device's strand.
     const DevicePageRecord* record = RecordOf(&device);

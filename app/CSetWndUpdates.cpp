@@ -84,7 +84,13 @@ bool TickShown(const UpdateListRow& row)
 
 void CSetWnd::StartUpdateWorkers()
 {
-    lastCheckDate_ = ReadLastUpdateDate(UpdateTimePathIn(UserDataFolder())).value_or(std::string());
+    // A first opening starts the file with today's date, so that a check always has a date to name.
+    const std::filesystem::path lastCheckFile = UpdateTimePathIn(UserDataFolder());
+    lastCheckDate_ = ReadLastUpdateDate(lastCheckFile).value_or(std::string());
+    if (lastCheckDate_.empty()) {
+        lastCheckDate_ = TodayUpdateDate();
+        WriteLastUpdateDate(lastCheckFile, lastCheckDate_);
+    }
     updateList_.Begin(updateRows_);
     BuildUpdateListRows();
     ShowUpdateStatus();
@@ -145,8 +151,12 @@ void CSetWnd::ShowUpdateRow(size_t index)
     const UpdateListRow& row = updateList_.Rows()[index];
     item->SetItemName(UpdateRowName(row.source));
     // The program's version as the about window spells it ("V0.1.0"), not the number the
-    // server compares.
-    item->SetInstalledVersion(row.source.IsApp() ? ProgramVersionText() : FromUtf8(row.info.installedLabel));
+    // server compares; a device whose firmware version is unknown says so.
+    if (row.source.IsApp())
+        item->SetInstalledVersion(ProgramVersionText());
+    else
+        item->SetInstalledVersion(VersionUnknown(row.source) ? Translate(QStringLiteral("UpdateVersionUnknownText"))
+                                                             : FromUtf8(row.info.installedLabel));
     QString available = row.state == update_state::kUpdated ? QString() : FromUtf8(row.info.availableLabel);
     // The program's versions are spelt alike: "V0.1.0" installed, "V0.1.1" available.
     if (row.source.IsApp() && !available.isEmpty() && !available.startsWith(QLatin1Char('V')))
@@ -186,11 +196,10 @@ void CSetWnd::OnUpdateRowChecked(size_t index, const UpdateInfo& info)
 void CSetWnd::OnUpdateCheckDone()
 {
     updateList_.Finish();
-    // The date of the last check is kept only when a check really took place.
-    if (updateList_.AnsweredAny()) {
-        lastCheckDate_ = TodayUpdateDate();
-        WriteLastUpdateDate(UpdateTimePathIn(UserDataFolder()), lastCheckDate_);
-    }
+    // The file keeps the date of the last check made, answered or not; the window names it only
+    // with the status of a check that got answers.
+    lastCheckDate_ = TodayUpdateDate();
+    WriteLastUpdateDate(UpdateTimePathIn(UserDataFolder()), lastCheckDate_);
     ShowAllUpdateRows();
     ShowUpdateStatus();
     ShowUpdateButton();

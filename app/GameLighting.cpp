@@ -57,6 +57,12 @@ void GameLighting::OnGameMessage(int64_t wParam, int64_t lParam)
     dispatcher_.StartTimer(this, kTimerId, kRestoreDelayMs, [this] { RestoreOwnLight(); });
 }
 
+void GameLighting::EndPeriodBeforeProfileChange(const CBrevantoUSBDevice& device)
+{
+    if (RestorePending() && target_ == &device)
+        RestoreOwnLight();
+}
+
 void GameLighting::RestoreOwnLight()
 {
     dispatcher_.StopTimer(this, kTimerId);

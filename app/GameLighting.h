@@ -39,6 +39,10 @@ class GameLighting
     /// back, even when another device is current by then.
     void RestoreOwnLight();
     bool RestorePending() const { return dispatcher_.TimerRunning(this, kTimerId); }
+    /// The device is about to take another profile (a switch, a reset): a game period running on
+    /// it ends now, while its profile is still the one that remembered the own mode. Restored
+    /// later, the own mode of one profile would land on the other.
+    void EndPeriodBeforeProfileChange(const CBrevantoUSBDevice& device);
 
   private:
     static void Store(CBrevantoUSBDevice& device, uint8_t mode);

@@ -40,12 +40,21 @@ QString LightRecorderHost::DefaultLockPath()
     return QDir(folder).filePath(FromView(recorder::kRecorderName) + FromView(recorder::kLockSuffix));
 }
 
+QString LightRecorderHost::ProgramIn(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral("t47-recorder"));
+}
+
 bool LightRecorderHost::Start()
 {
     if (program_.isEmpty())
         return false;
     handed_ = false;
-    return QProcess::startDetached(program_, arguments_);
+    const bool started = QProcess::startDetached(program_, arguments_);
+    // The caller of a failed start tells the user; the watchdog does not tell again.
+    if (!started)
+        failureShown_ = true;
+    return started;
 }
 
 bool LightRecorderHost::Send(qint64 code, qint64 lParam)
@@ -126,11 +135,11 @@ void LightRecorderHost::WatchLoop()
 
 void LightRecorderHost::Restart()
 {
+    const bool told = failureShown_;
     if (!Start()) {
         // Told once: a program that cannot be started is not worth a message every second.
-        if (startFailed_ && !failureShown_)
+        if (startFailed_ && !told)
             startFailed_();
-        failureShown_ = true;
         return;
     }
     dispatcher_.StartTimer(this, kHandOverTimerId, kHandOverDelayMs, [this] {

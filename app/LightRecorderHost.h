@@ -35,9 +35,13 @@ class LightRecorderHost
 
     /// The recorder's lock file in the user's runtime folder.
     static QString DefaultLockPath();
+    /// The recorder program in `folder` (the program's own folder), whether it is there or not:
+    /// one that is missing or cannot be run fails to start, and the user is told.
+    static QString ProgramIn(const QString& folder);
 
     bool HasProgram() const { return !program_.isEmpty(); }
-    /// Starts the program, detached. False when it could not be started.
+    /// Starts the program, detached. False when it could not be started (the caller tells the
+    /// user; the watchdog then does not tell again).
     bool Start();
     /// The start sequence (codes 0 with `window`, 3, 1) when the recorder is on the bus.
     bool HandWindow(qint64 window);

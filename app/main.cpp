@@ -6,6 +6,7 @@
 
 #include "app/CMainWnd.h"
 #include "app/FontLoader.h"
+#include "app/LightRecorderHost.h"
 #include "bus/MessageBus.h"
 #include "app/PowerEvents.h"
 #include "app/ProgramFolder.h"
@@ -35,8 +36,6 @@
 #include "ui/SkinStyle.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QSystemTrayIcon>
 
 #include <cstdio>
@@ -164,14 +163,14 @@ int RunWindow(QApplication& app, Backends& backends, bool hidden)
     t47::RegisterEditorControls();
 
     t47::ui::QtDispatcher dispatcher;
-    // The light recorder is built beside the program; without it there is no audio lighting.
-    const QString recorder =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("t47-recorder"));
+    // The light recorder is built beside the program; one that is missing or cannot be run is
+    // reported when its start fails.
+    const QString recorder = t47::LightRecorderHost::ProgramIn(QCoreApplication::applicationDirPath());
     // Profiles follow the application in front where the desktop tells which one it is.
     const std::unique_ptr<t47::focus::FocusWatcher> focus =
         t47::focus::OpenFocusWatcher(t47::focus::SessionEnvironment::FromProcess());
     t47::CMainWnd window({*backends.gate, dispatcher, &bus, backends.audio.get(),
-                          QFileInfo(recorder).isExecutable() ? recorder : QString(), {}, backends.hotplug,
+                          recorder, {}, backends.hotplug,
                           focus.get(), backends.gate.get()});
     if (!window.Create()) {
         std::fprintf(stderr, "t47: the main window's layout is missing\n");

@@ -126,7 +126,7 @@ class CBrevantoKeyboardDevice : public CBrevantoUSBDevice
     void ResetLearnedKeySlots();
     /// "Restore factory": the factory profile (saved and shown), written whole to the keyboard;
     /// once its key table is written the slots are learned afresh. The result of SendMacros.
-    int RestoreFactory();
+    int RestoreFactory() override;
     /// Reads the active on-board slot and its settings block into the profile (saved). 1 when
     /// read; a failed or impossible read changes nothing and returns the channel's result.
     int ReadState(int* activeSlot = nullptr);

@@ -127,7 +127,7 @@ class CBrevantoMouseDevice : public CBrevantoUSBDevice
     void ResetLearnedKeySlots();
     /// "Restore factory": the factory profile (saved and shown), written whole to the mouse; once
     /// its key table is written the button slots are learned afresh. The result of SendMacros.
-    int RestoreFactory();
+    int RestoreFactory() override;
 
     // --- working copies (the setters write them into the profile) ------------------------------
     std::vector<DpiStage> GetStages() const { return stages_; }

@@ -93,6 +93,15 @@ public:
     virtual DeviceWrite PrepareSettingsWrite() { return OwnerWrite([this] { return SendSettings(); }); }
     virtual DeviceWrite PrepareMacroWrite() { return OwnerWrite([this] { return SendMacros(); }); }
     virtual DeviceWrite PrepareKeyTableWrite() { return OwnerWrite([this] { return SendKeyTable(); }); }
+    /// "Restore factory": the factory profile (saved and shown), written whole to the device.
+    /// The result of SendMacros. Kinds that learn where their keys live learn it afresh.
+    virtual int RestoreFactory()
+    {
+        ApplyProfile();
+        SendSettings();
+        SendKeyTable();
+        return SendMacros();
+    }
     virtual void LoadNameLists() {}
     virtual void SetSpareKeyMap(const std::map<int, int>& keyMap) { spareKeyMap_ = keyMap; }
     void StepZoneLevel(int zone, int mode) override;

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 
 #include <array>
@@ -85,6 +86,14 @@ bool CDeviceOptionUI::LoadLayout(ui::CPaintManagerUI* manager)
     if (QAbstractButton* option = Option()) {
         option->setCheckable(true);
         connect(option, &QAbstractButton::toggled, this, &CDeviceOptionUI::OnOptionToggled);
+        // A click on the tab already selected selects it again: the caption keeps its mark, as
+        // its page stays shown. (Code may still clear it; only the user's click cannot.)
+        connect(option, &QAbstractButton::clicked, this, [option](bool checked) {
+            if (!checked) {
+                const QSignalBlocker quiet(option);
+                option->setChecked(true);
+            }
+        });
     }
     ApplyOptionImages();
     return true;

@@ -4,6 +4,7 @@
 #include "editors/PageControls.h"
 #include "editors/QtKeyRows.h"
 #include "ui/CPaintManagerUI.h"
+#include "ui/ComboRows.h"
 #include "ui/LanguageText.h"
 #include "ui/NotifyTypes.h"
 
@@ -15,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 
@@ -214,13 +214,10 @@ void CKeySetControlUI::FillFunctionItems()
     if (c.function == nullptr)
         return;
     // Items stay in the combo, so that an assignment of a category the kind does not offer can
-    // still be shown; the drop-down just does not list them.
-    auto* view = qobject_cast<QListView*>(c.function->view());
-    for (int item = 0; item < c.function->count(); ++item) {
-        const bool offered = assign::CategoryOffered(kind_, c.function->itemData(item).toInt());
-        if (view != nullptr)
-            view->setRowHidden(item, !offered);
-    }
+    // still be shown; the user cannot pick them.
+    for (int item = 0; item < c.function->count(); ++item)
+        ui::OfferComboRow(c.function, item,
+                          assign::CategoryOffered(kind_, c.function->itemData(item).toInt()));
 }
 
 void CKeySetControlUI::SetMacroNames(const std::vector<std::string>& names)
@@ -552,9 +549,8 @@ QList<int> CKeySetControlUI::OfferedCategories() const
     QList<int> offered;
     if (!controls_ || controls_->function == nullptr)
         return offered;
-    const auto* view = qobject_cast<const QListView*>(controls_->function->view());
     for (int item = 0; item < controls_->function->count(); ++item)
-        if (view == nullptr || !view->isRowHidden(item))
+        if (ui::ComboRowOffered(controls_->function, item))
             offered.append(controls_->function->itemData(item).toInt());
     return offered;
 }
@@ -611,10 +607,18 @@ void CKeySetControlUI::NormaliseField(const QString& name)
 
 // --- the user's choices --------------------------------------------------------------------------------
 
+void CKeySetControlUI::FollowFunctionChoice()
+{
+    Controls& c = Bound();
+    if (c.function != nullptr)
+        OnFunctionChosen(c.function->currentIndex());
+}
+
 void CKeySetControlUI::OnFunctionChosen(int index)
 {
     Controls& c = Bound();
     const int chosen = index >= 0 ? c.function->itemData(index).toInt() : -1;
+    // Heard twice for one choice (here and through the main window), the second changes nothing.
     if (c.pages != nullptr && chosen >= 0 && chosen < c.pages->count())
         c.pages->setCurrentIndex(chosen);
     if (chosen == category::kKeyboard) {

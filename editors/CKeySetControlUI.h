@@ -89,6 +89,10 @@ class CKeySetControlUI : public QWidget
     bool ApplyCapturedKey(size_t row);
     /// An edit left empty shows 0, the number it counts as.
     void NormaliseField(const QString& name);
+    /// Shows the page of the category chosen in the function combo (and starts the keyboard-key
+    /// page from an empty key), as the panel does when it hears the combo itself; for a reader
+    /// of the combo's notification that may hear it first.
+    void FollowFunctionChoice();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,6 +4,7 @@
 #include "ui/CColorPaletteUI.h"
 #include "ui/CPaintManagerUI.h"
 #include "ui/CResourceManager.h"
+#include "ui/ComboRows.h"
 #include "ui/LanguageText.h"
 
 #include <QAbstractButton>
@@ -11,7 +12,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListView>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -235,15 +235,13 @@ void CLightControlUI::SetModeList(const std::vector<LightEffectName>& effects, i
         const QSignalBlocker block(modes);
         const int selected = modes->currentIndex();
         modes->clear();
-        auto* view = qobject_cast<QListView*>(modes->view());
         for (size_t i = 0; i < effects.size(); ++i) {
             const int row = static_cast<int>(i);
             const QString key = QString::fromStdString(effects[i].name);
             ui::AddComboItemKey(modes, key);
             modes->setItemData(row, modes->itemText(row), Qt::ToolTipRole);
             modes->setItemData(row, QSize(0, kModeItemHeight), Qt::SizeHintRole);
-            if (view != nullptr)
-                view->setRowHidden(row, !effects[i].visible);
+            ui::OfferComboRow(modes, row, effects[i].visible);
         }
         modes->setCurrentIndex(selected < modes->count() ? selected : -1);
     }
@@ -607,8 +605,10 @@ bool CLightControlUI::SetAudioLightInfo(const AudioLightSetting& setting, QStrin
     const bool editingForeground = setting.colorType != 0;
     SetChecked(foreground, editingForeground);
     SetChecked(background, !editingForeground);
+    // The background has no rainbow: the option is disabled there but keeps the flag, which the
+    // foreground gets back.
     multi->setEnabled(editingForeground);
-    SetChecked(multi, editingForeground && setting.sevenColor != 0);
+    SetChecked(multi, setting.sevenColor != 0);
     ShowAudioFields(editingForeground ? Rgb(setting.fgRed, setting.fgGreen, setting.fgBlue)
                                       : Rgb(setting.bkRed, setting.bkGreen, setting.bkBlue));
     const bool colours = setting.audioMode != kRainbowAudioMode;

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-tools-dev libqt6opengl6-dev libxkbcommon-dev qt6-svg-dev qt6-qpa-plugins
   libgl-dev fonts-dejavu-core
   libhidapi-dev libjsoncpp-dev libcurl4-openssl-dev libudev-dev libasound2-dev libpulse-dev libfftw3-dev
-  lintian appstream fonts-noto-cjk
+  lintian appstream fonts-noto-cjk fonts-noto-core
   libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool libxcb1-dev

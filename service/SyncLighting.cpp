@@ -125,8 +125,9 @@ bool SyncLightEngine::ApplySameMode(CBrevantoUSBDevice& current)
     for (CBrevantoUSBDevice* device : DevicesInOrder(lists_, kApplyOrder)) {
         if (!device->Channel().IsConnected())
             continue;
-        // The device takes the whole effect: its page, its preview and the device itself then
-        // show the source's colour and pace, not only its effect.
+        // Devices in step look in step: the source's brightness, speed, direction and colour go
+        // along with the mode; what is the device's alone (zones, custom group, the mode a game
+        // will restore) stays.
         LightSetting own = device->CurrentLight();
         own.mode = SyncModeFor(*effect, device->DeviceKind());
         own.brightness = light.brightness;

@@ -51,18 +51,23 @@ private:
     std::atomic<int>& count_;
 };
 
-/// The response answers this request: the command is echoed, and so are the data length and
-/// the offset when the firmware fills them in (a late answer to an earlier chunk of the same
-/// command differs there). Firmware that leaves them zero is matched on the command alone.
+/// The response answers this request: the command is echoed. A request that carries a data
+/// length or an offset (a chunk of a transfer, an address) is also matched on them when the
+/// firmware echoes them, because a late answer to an earlier chunk of the same command differs
+/// only there. A request without them is matched on the command alone: what an answer carries in
+/// those bytes then is the firmware's own (a receiver's link answer may fill them).
 bool AnswersRequest(const uint8_t* response, size_t responseLength, const uint8_t* request)
 {
     if (response[packet::kCommandByte] != request[packet::kCommandByte])
         return false;
     if (responseLength < packet::kOffsetByte + 2)
         return true;
+    const auto anySet = [](const uint8_t* bytes) { return bytes[0] != 0 || bytes[1] != 0 || bytes[2] != 0; };
+    const uint8_t* asked = request + packet::kLengthByte;
     const uint8_t* echo = response + packet::kLengthByte;
-    const bool echoed = echo[0] != 0 || echo[1] != 0 || echo[2] != 0;
-    return !echoed || std::memcmp(echo, request + packet::kLengthByte, 3) == 0;
+    if (!anySet(asked) || !anySet(echo))
+        return true;
+    return std::memcmp(echo, asked, 3) == 0;
 }
 
 } // namespace
@@ -176,6 +181,12 @@ int CommandChannel::TransceiveDirect(const uint8_t* request, size_t requestLengt
     std::memcpy(out, request, std::min(requestLength, packet::kSize));
     std::memset(response, 0, responseLength);
     std::lock_guard lock(linkLock_);
+    return DirectExchangeLocked(out, response, responseLength, bytesRead);
+}
+
+int CommandChannel::DirectExchangeLocked(const uint8_t* out, uint8_t* response, size_t responseLength,
+                                         size_t* bytesRead)
+{
     wiredLink_.DrainInputReports();  // a late answer must not pass for this one's
     if (!wiredLink_.WriteReport(out, packet::kSize, nullptr, wiredTimeoutMs_))
         return kResultWriteFailed;
@@ -294,12 +305,15 @@ int CommandChannel::StreamLightData(const uint8_t* source, size_t length)
     if (!connected_)
         return kResultNoAnswer;
     const size_t chunkSize = chunkSize_;
+    const auto dropped = [] {
+        // Live colours never wait behind a configuration transfer: this frame is lost.
+        if (DebugEnabled())
+            DebugWrite(kDroppedLightTag);
+    };
     for (size_t position = 0; position < length; position += chunkSize) {
         const size_t chunk = std::min(chunkSize, length - position);
         if (Busy()) {
-            // Live colours never wait behind a configuration transfer: this frame is lost.
-            if (DebugEnabled())
-                DebugWrite(kDroppedLightTag);
+            dropped();
             continue;
         }
         if (receiverMode_)
@@ -312,8 +326,16 @@ int CommandChannel::StreamLightData(const uint8_t* source, size_t length)
         CommandPacket response;
         int result;
         {
-            std::lock_guard lock(streamLock_);
-            result = TransceiveDirect(request.Bytes(), packet::kSize, response.Bytes(), packet::kSize, nullptr);
+            std::lock_guard stream(streamLock_);
+            std::lock_guard link(linkLock_);
+            // Asked again under the link lock: a configuration exchange lets go of the link
+            // between its write and its read, and a light chunk sent then would drain or read
+            // the configuration's answer. An exchange raises the busy count before it writes.
+            if (Busy()) {
+                dropped();
+                continue;
+            }
+            result = DirectExchangeLocked(request.Bytes(), response.Bytes(), packet::kSize, nullptr);
         }
         result = MapStatus(result, response);
         if (result != kResultSuccess)

@@ -111,6 +111,8 @@ private:
     int TransferChunked(Command command, uint16_t startOffset, const uint8_t* writeFrom, uint8_t* readInto,
                         size_t total, size_t chunkSize, Locking locking);
     int ExchangeLocked(CommandPacket& request, CommandPacket& response, Locking locking);
+    /// Drain, write, one read on the wired link; the caller holds the link lock.
+    int DirectExchangeLocked(const uint8_t* out, uint8_t* response, size_t responseLength, size_t* bytesRead);
     static int MapStatus(int result, const CommandPacket& response);
     HidDevice& ActiveLink() { return receiverMode_ ? receiverLink_ : wiredLink_; }
     int ActiveTimeout() const { return receiverMode_ ? receiverTimeoutMs_ : wiredTimeoutMs_; }

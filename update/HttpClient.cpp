@@ -203,6 +203,9 @@ HttpClient::Attempt HttpClient::Perform(Transfer& transfer, const ProxyConfig* p
     curl.easy_setopt(easy, CURLOPT_USERAGENT, settings_.userAgent.c_str());
     curl.easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
     curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // No connection outlives its request: each call stands alone, as the client promises, and
+    // no idle socket to the server stays open between the rare checks.
+    curl.easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
     // Only the web's two schemes: a redirect or a configured address never opens anything else.
     curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");

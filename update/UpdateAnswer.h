@@ -30,6 +30,7 @@ enum class UpdateCheckOutcome {
     Answered, ///< the server answered with a usable answer
     NoServer, ///< no request could be sent (unreachable, refused, certificate not trusted)
     NoAnswer, ///< sent, but the answer was missing, cut off, an HTTP error or not understood
+    NotAsked, ///< the installed version is unknown: no answer could be compared with it
 };
 
 /// One row's result.

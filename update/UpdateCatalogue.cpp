@@ -43,8 +43,9 @@ std::vector<UpdateCatalogueRow> BuildUpdateRows(const std::vector<ConnectedFirmw
     for (const ConnectedFirmware& device : devices) {
         const int kind = CatalogueKindOf(device.kindCode);
         for (UpdateCatalogueRow& row : catalogue) {
-            if (!row.IsApp() && row.kind == kind && row.version == 0) {
+            if (!row.IsApp() && row.kind == kind && !row.connected) {
                 row.version = device.version;
+                row.connected = true;
                 break;
             }
         }
@@ -52,9 +53,14 @@ std::vector<UpdateCatalogueRow> BuildUpdateRows(const std::vector<ConnectedFirmw
     catalogue.back().version = appVersion;
     std::vector<UpdateCatalogueRow> rows;
     for (UpdateCatalogueRow& row : catalogue)
-        if (row.version != 0)
+        if (row.IsApp() ? row.version != 0 : row.connected)
             rows.push_back(std::move(row));
     return rows;
+}
+
+bool VersionUnknown(const UpdateCatalogueRow& row)
+{
+    return !row.IsApp() && row.version == 0;
 }
 
 uint32_t AppVersionNumber(std::string_view displayVersion)
@@ -112,6 +118,8 @@ std::string AppVersionLabel(uint32_t version)
 
 std::string InstalledVersionLabel(const UpdateCatalogueRow& row)
 {
+    if (VersionUnknown(row))
+        return {}; // "V0000" would name a version the device does not have
     return row.IsApp() ? AppVersionLabel(row.version) : FirmwareVersionLabel(row.version);
 }
 

@@ -33,6 +33,8 @@ struct UpdateCatalogueRow
     std::string keyModelName;
     std::string displayName;
     std::string versionText;
+    /// A connected device stands behind this firmware row (its version may still be unknown).
+    bool connected = false;
 
     bool IsApp() const { return firmwareCode == kAppFirmwareCode; }
 };
@@ -48,9 +50,13 @@ struct ConnectedFirmware
 };
 
 /// The rows to ask about: each connected device fills the first free row of its kind, in the order
-/// given (the device tabs' order); the program's row takes `appVersion`; rows left at version 0
-/// are dropped.
+/// given (the device tabs' order); the program's row takes `appVersion`. Rows without a device
+/// are dropped, and the program's row when its version is 0; a device whose version is unknown
+/// (0) keeps its row, which is listed but not asked about.
 std::vector<UpdateCatalogueRow> BuildUpdateRows(const std::vector<ConnectedFirmware>& devices, uint32_t appVersion);
+/// A connected device's row whose installed version nobody knows: there is nothing to compare an
+/// answer with.
+bool VersionUnknown(const UpdateCatalogueRow& row);
 
 /// The installed program version as a number: "2.3.2" → 232 (dots removed, read as decimal);
 /// 0 when it is not a plain dotted number.
@@ -68,7 +74,7 @@ std::string UpdateRequestUrl(std::string_view serverAddress);
 std::string FirmwareVersionLabel(uint32_t version);
 /// "V%d" of the program's version ("V232").
 std::string AppVersionLabel(uint32_t version);
-/// The installed label of a row: firmware or program form.
+/// The installed label of a row: firmware or program form; empty when the version is unknown.
 std::string InstalledVersionLabel(const UpdateCatalogueRow& row);
 /// The name a row shows: "AP" for the program, else its display name.
 std::string UpdateRowName(const UpdateCatalogueRow& row);

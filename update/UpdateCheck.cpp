@@ -37,6 +37,10 @@ UpdateCheckConfig DefaultUpdateCheckConfig()
 UpdateInfo CheckUpdateRow(HttpClient& client, const std::string& serverAddress, const UpdateCatalogueRow& row)
 {
     UpdateInfo info = FirstPassInfo(row);
+    if (VersionUnknown(row)) {
+        info.outcome = UpdateCheckOutcome::NotAsked;
+        return info;
+    }
     if (serverAddress.empty()) {
         info.outcome = UpdateCheckOutcome::NoServer;
         return info;

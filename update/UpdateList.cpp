@@ -43,17 +43,16 @@ void UpdateList::ApplyResult(size_t index, const UpdateInfo& info)
 void UpdateList::Finish()
 {
     bool ticked = false;
-    bool allAnswered = true;
     for (UpdateListRow& row : rows_) {
         const bool pending = row.state != update_state::kUpdated && row.state != update_state::kCurrent;
         row.checkEnabled = pending;
         row.checked = pending;
         ticked = ticked || pending;
-        allAnswered = allAnswered && row.info.outcome == UpdateCheckOutcome::Answered;
     }
-    // "Up to date" only when every row was really answered: a row nobody could check is not.
+    // Nothing newer: "no information" only when no row at all got an answer. A row that could not
+    // be checked says so itself, and the status names the date of the check that did answer.
     status_ = ticked ? update_status::kAvailable
-                     : (allAnswered && !rows_.empty() ? update_status::kUpToDate : update_status::kNoInformation);
+                     : (AnsweredAny() ? update_status::kUpToDate : update_status::kNoInformation);
     finished_ = true;
 }
 

@@ -41,6 +41,7 @@ class MainWindowTest : public AppTest
         MainWndServices services{WindowBackend(), dispatcher, &bus, audio.get()};
         services.focus = focusWatcher;
         services.readOnly = readOnlyGate;
+        services.recorderProgram = recorderProgram;
         window = std::make_unique<CMainWnd>(services);
         ASSERT_TRUE(window->Create());
         QObject::connect(
@@ -135,6 +136,7 @@ class MainWindowTest : public AppTest
     std::unique_ptr<sim::SimAudioLibrary> audio; ///< the headset's audio library; none unless made
     focus::FocusWatcher* focusWatcher = nullptr; ///< the application in front; none unless given
     ReadOnlyGate* readOnlyGate = nullptr; ///< read-only mode's gate; none unless given
+    QString recorderProgram;                     ///< the light recorder to start; none unless given
     std::unique_ptr<CMainWnd> window;
 };
 

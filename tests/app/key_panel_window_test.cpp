@@ -14,6 +14,7 @@
 #include "profiles/KeyCatalogue.h"
 #include "profiles/AppFolders.h"
 #include "profiles/MacroLibrary.h"
+#include "transport/CommandPacket.h"
 #include "ui/CDeviceKeyButtonUI.h"
 #include "ui/CResourceManager.h"
 #include "ui/LanguageText.h"
@@ -139,6 +140,92 @@ TEST_F(KeyPanelWindowTest, AMediaKeySavedOnAKeyboardKeyReachesTheKeyboardsKeyTab
     Grab(QStringLiteral("key_panel_keyboard_modifier.png"));
 }
 
+TEST_F(KeyPanelWindowTest, AChoiceInThePanelIsTheKeysAtOnce)
+{
+    auto keyboard = sim::PlugKeyboard(backend);
+    ASSERT_TRUE(Pump([this] { return TabShown(kKeyboardRow); }));
+    auto* device = dynamic_cast<CBrevantoKeyboardDevice*>(Record(kKeyboardRow)->device);
+    ASSERT_NE(device, nullptr);
+    dispatcher.Advance(600);
+    ASSERT_TRUE(Pump([device] { return device->DeviceTablesRead() && !device->KeyList().empty(); }));
+    CDevicePageUI* page = PageOf(kKeyboardRow);
+    CKeySetControlUI* panel = page->KeyPanel();
+    OpenKeyTab(kKeyboardRow);
+    std::vector<std::pair<int, int>> keys; // picture keys the keyboard keeps, with their slots
+    for (const auto& [catalogueKey, keySlot] : device->KeyMap())
+        if (page->PictureButton(QStringLiteral("key_%1").arg(catalogueKey)) != nullptr && keys.size() < 2)
+            keys.emplace_back(catalogueKey, keySlot);
+    ASSERT_EQ(keys.size(), 2U);
+    const int key = keys[0].first;
+    const int slot = keys[0].second;
+    const auto open = [&](int which) {
+        Click(page->PictureButton(QStringLiteral("key_%1").arg(which)));
+        ASSERT_TRUE(panel->PanelShown());
+    };
+    auto* function = PanelControl<QComboBox>(panel, "keyset_function_combo");
+    const auto inFirmware = [&](KeyCode code) {
+        return [&keyboard, slot, code] {
+            const std::vector<uint8_t> table = keyboard->Firmware()->Memory().keyTable;
+            const size_t at = static_cast<size_t>(slot) * 3;
+            return table[at] == code.type && table[at + 1] == code.high && table[at + 2] == code.low;
+        };
+    };
+
+    // A media key picked, no Apply; another key and back: the choice is the key's.
+    open(key);
+    function->setCurrentIndex(function->findData(assign::category::kMedia));
+    PanelControl<QComboBox>(panel, "keyset_media_combo")->setCurrentIndex(6); // volume up
+    const KeyCode volumeUp{0x30, 0xE9, 0x00};
+    EXPECT_EQ(assign::CodeOf(device->KeyList()[static_cast<size_t>(key)].current), volumeUp);
+    ASSERT_TRUE(Pump(inFirmware(volumeUp)));
+    open(keys[1].first);
+    open(key);
+    EXPECT_EQ(panel->SelectedCategory(), assign::category::kMedia);
+    EXPECT_EQ(PanelControl<QComboBox>(panel, "keyset_media_combo")->currentIndex(), 6);
+
+    // The keyboard-key page waits for its key: until one is captured the key keeps volume up.
+    function->setCurrentIndex(function->findData(assign::category::kKeyboard));
+    EXPECT_EQ(assign::CodeOf(device->KeyList()[static_cast<size_t>(key)].current), volumeUp);
+
+    // A number field counts when it is left.
+    function->setCurrentIndex(function->findData(assign::category::kFire));
+    QWidget* count = PanelControl(panel, "keyset_mousefire_num_edit");
+    ui::SetControlPlainText(PanelControl(panel, "keyset_mousefire_interval_edit"), QStringLiteral("20"));
+    ui::SetControlPlainText(count, QStringLiteral("4"));
+    window->PaintManager().SendNotify(count, QStringLiteral("killfocus"));
+    const KeyCode fire{0x14, 20, 4};
+    EXPECT_EQ(assign::CodeOf(device->KeyList()[static_cast<size_t>(key)].current), fire);
+    ASSERT_TRUE(Pump(inFirmware(fire)));
+    EXPECT_EQ(device->Profile().ReadKeyList()[static_cast<size_t>(key)].current.Encoded(),
+              assign::WithCode(static_cast<uint16_t>(key), fire).Encoded());
+}
+
+TEST_F(KeyPanelWindowTest, SaveToDeviceWritesTheSettingsFirst)
+{
+    auto keyboard = sim::PlugKeyboard(backend);
+    ASSERT_TRUE(Pump([this] { return TabShown(kKeyboardRow); }));
+    auto* device = dynamic_cast<CBrevantoKeyboardDevice*>(Record(kKeyboardRow)->device);
+    ASSERT_NE(device, nullptr);
+    dispatcher.Advance(600);
+    ASSERT_TRUE(Pump([device] { return device->DeviceTablesRead() && !device->KeyList().empty(); }));
+    CKeySetControlUI* panel = PageOf(kKeyboardRow)->KeyPanel();
+    OpenKeyTab(kKeyboardRow);
+    keyboard->Firmware()->ClearRequests();
+
+    Click(PanelControl(panel, "key_butt_prosave"));
+    const auto firstOf = [&keyboard](Command command) {
+        const std::vector<CommandPacket> requests = keyboard->Firmware()->Requests();
+        for (size_t at = 0; at < requests.size(); ++at)
+            if (requests[at].CommandCode() == static_cast<uint8_t>(command))
+                return static_cast<int>(at);
+        return -1;
+    };
+    ASSERT_TRUE(Pump([&] { return firstOf(Command::WriteKeyTable) >= 0; }));
+    const int settings = firstOf(Command::WriteSettings);
+    ASSERT_GE(settings, 0) << "the settings belong to the profile written";
+    EXPECT_LT(settings, firstOf(Command::WriteKeyTable));
+}
+
 TEST_F(KeyPanelWindowTest, AKeyThatStartsPlayingAMacroBringsTheMacroImageAlong)
 {
     // A macro in the keyboard's list before the keyboard comes.
@@ -183,7 +270,7 @@ TEST_F(KeyPanelWindowTest, AKeyThatStartsPlayingAMacroBringsTheMacroImageAlong)
     std::filesystem::remove(MacroLibrary::PathIn(folder));
 }
 
-TEST_F(KeyPanelWindowTest, TheMousesOnlyMainButtonStaysClosed)
+TEST_F(KeyPanelWindowTest, TheMouseKeepsALeftClickWhateverWayTheEditComes)
 {
     window->ApplyLanguage(kEnglish);
     auto mouse = sim::PlugMouse(backend);
@@ -197,18 +284,75 @@ TEST_F(KeyPanelWindowTest, TheMousesOnlyMainButtonStaysClosed)
     CKeySetControlUI* panel = page->KeyPanel();
     ASSERT_NE(panel, nullptr);
     OpenKeyTab(kMouseRow);
+    auto* function = PanelControl<QComboBox>(panel, "keyset_function_combo");
+    auto* buttons = PanelControl<QComboBox>(panel, "keyset_mousekey_combo");
+    constexpr int kLeftRow = 0;
+    constexpr int kRightRow = 2;
+    const auto choose = [&](int key, int buttonRow) {
+        Click(page->PictureButton(QStringLiteral("key_%1").arg(key)));
+        ASSERT_TRUE(panel->PanelShown());
+        function->setCurrentIndex(function->findData(assign::category::kMouseButton));
+        buttons->setCurrentIndex(buttonRow);
+        Click(PanelControl(panel, "key_butt_keysave"));
+    };
+    const auto leftClicks = [device] {
+        int count = 0;
+        for (const KeyAssignmentEntry& entry : device->GetKeyList())
+            count += assign::CodeOf(entry.current) == assign::kMouseLeft ? 1 : 0;
+        return count;
+    };
 
+    // The only left button opens and shows what it does (its own, factory function); nothing is said.
     Click(page->PictureButton(QStringLiteral("key_0")));
+    EXPECT_TRUE(panel->PanelShown());
+    EXPECT_EQ(panel->SelectedCategory(), assign::category::kDefault);
+    EXPECT_EQ(assign::CodeOf(panel->StoredAssignment().current), assign::kMouseLeft);
+    EXPECT_EQ(OpenMessageBox(), nullptr);
+
+    // Taking its left click away is refused, and the panel shows the left click again.
+    choose(0, kRightRow);
     ASSERT_TRUE(Pump([] { return OpenMessageBox() != nullptr; }));
     EXPECT_EQ(ui::GetControlTextKey(OpenMessageBox()->FindControl(QStringLiteral("MessageText"))),
               QStringLiteral("message_text_6"));
-    EXPECT_FALSE(panel->PanelShown());
     CloseMessageBoxes();
+    EXPECT_EQ(assign::CodeOf(device->GetKeyList()[0].current), assign::kMouseLeft);
+    EXPECT_EQ(panel->SelectedCategory(), assign::category::kDefault);
+
+    // With a second left button, the first may change; then the second is the only one.
+    choose(2, kLeftRow);
+    EXPECT_EQ(leftClicks(), 2);
+    choose(0, kRightRow);
+    EXPECT_EQ(OpenMessageBox(), nullptr);
+    EXPECT_EQ(leftClicks(), 1);
+    choose(2, kRightRow);
+    ASSERT_TRUE(Pump([] { return OpenMessageBox() != nullptr; }));
+    CloseMessageBoxes();
+    EXPECT_EQ(leftClicks(), 1);
+
+    // The way the review found: two left buttons, button 0 open, the profile reset. The panel
+    // leaves its key; applying "right" afterwards cannot reach button 0 unseen.
+    choose(0, kLeftRow);
+    ASSERT_EQ(leftClicks(), 2);
+    Click(page->PictureButton(QStringLiteral("key_0")));
+    ASSERT_TRUE(panel->PanelShown());
+    Click(ui::CPaintManagerUI::FindSubControlByName(Record(kMouseRow)->profileBar,
+                                                     QStringLiteral("device_reset_btn")));
+    ASSERT_TRUE(Pump([] { return OpenMessageBox() != nullptr; }));
+    OpenMessageBox()->Close(1); // confirmed
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Pump([&] { return leftClicks() == 1; }));
+    EXPECT_FALSE(panel->PanelShown());
+    EXPECT_EQ(device->CurrentKey(), -1);
+    CloseMessageBoxes();
+    choose(0, kRightRow);
+    ASSERT_TRUE(Pump([] { return OpenMessageBox() != nullptr; }));
+    CloseMessageBoxes();
+    EXPECT_EQ(leftClicks(), 1);
+    EXPECT_EQ(assign::CodeOf(device->GetKeyList()[0].current), assign::kMouseLeft);
 
     // Another button opens; the wheel down three steps is what the mouse gets.
     Click(page->PictureButton(QStringLiteral("key_2")));
     ASSERT_TRUE(panel->PanelShown());
-    auto* function = PanelControl<QComboBox>(panel, "keyset_function_combo");
     function->setCurrentIndex(function->findData(assign::category::kWheel));
     PanelControl<QComboBox>(panel, "keyset_mousewheel_combo")->setCurrentIndex(1);
     ui::SetControlPlainText(PanelControl(panel, "keyset_mousewheel_num_edit"), QStringLiteral("3"));
@@ -241,6 +385,40 @@ TEST_F(KeyPanelWindowTest, TheMousesOnlyMainButtonStaysClosed)
                 << "language " << language << ", " << function->itemText(index).toStdString();
         }
     }
+}
+
+TEST_F(KeyPanelWindowTest, ARowOfTheMousesButtonListOpensThatButtonInTheKeyPanel)
+{
+    auto mouse = sim::PlugMouse(backend);
+    ASSERT_TRUE(Pump([this] { return TabShown(kMouseRow); }));
+    auto* device = dynamic_cast<CBrevantoMouseDevice*>(Record(kMouseRow)->device);
+    ASSERT_NE(device, nullptr);
+    dispatcher.Advance(600); // first contact
+    ASSERT_TRUE(Pump([device] { return device->GetKeyList().size() > 3; }));
+    CDevicePageUI* page = PageOf(kMouseRow);
+    auto* list = qobject_cast<QListWidget*>(
+        ui::CPaintManagerUI::FindSubControlByName(page, QStringLiteral("device_setkeyinfo_list")));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->count(), 3);
+
+    // From the lighting page too: the row brings the key page with it.
+    auto* lightTab = qobject_cast<QAbstractButton*>(
+        ui::CPaintManagerUI::FindSubControlByName(Record(kMouseRow)->profileBar, QStringLiteral("deng_Op_tab")));
+    ASSERT_NE(lightTab, nullptr);
+    lightTab->click();
+    ASSERT_EQ(device->GetFunctionPage(), 1);
+    for (int row : {3, 0, 1}) {
+        emit list->itemClicked(list->item(row));
+        EXPECT_EQ(device->GetFunctionPage(), 2) << row;
+        EXPECT_EQ(device->CurrentKey(), row);
+        ASSERT_NE(page->BuiltKeyPanel(), nullptr);
+        EXPECT_TRUE(page->BuiltKeyPanel()->PanelShown()) << row;
+        EXPECT_EQ(page->BuiltKeyPanel()->StoredAssignment(), device->GetKeyList()[static_cast<size_t>(row)]);
+        EXPECT_EQ(OpenMessageBox(), nullptr) << row; // the left button too
+    }
+    auto* keyTab = qobject_cast<QAbstractButton*>(
+        ui::CPaintManagerUI::FindSubControlByName(Record(kMouseRow)->profileBar, QStringLiteral("key_Op_tab")));
+    EXPECT_TRUE(keyTab->isChecked());
 }
 
 } // namespace

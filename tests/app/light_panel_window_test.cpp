@@ -385,6 +385,12 @@ TEST_F(LightPanelWindowTest, EveryKindShowsItsLightingPanelInTheDarkSkin)
         // Every kind's page with its panel fits the window's planned size.
         EXPECT_LE(window->minimumSizeHint().width(), kMainWidth);
         EXPECT_LE(window->minimumSizeHint().height(), kMainHeight);
+        // And no choice the panel shows is cut: each combo has the room its longest item needs.
+        for (QComboBox* combo : panel->findChildren<QComboBox*>()) {
+            if (!combo->isVisibleTo(window.get()))
+                continue;
+            EXPECT_GE(combo->width(), combo->minimumSizeHint().width()) << combo->objectName().toStdString();
+        }
         QApplication::processEvents();
         window->grab().save(out.filePath(QLatin1String(shot.file) + QStringLiteral(".png")));
     }

@@ -123,5 +123,32 @@ TEST_F(LightRecorder, AKilledRecorderComesBackAndIsHandedTheWindowAgain)
     EXPECT_TRUE(OnBus());
 }
 
+TEST(LightRecorderProgram, AMissingOrUnrunnableRecorderFailsToStartAndIsReportedOnce)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // The program's folder names its recorder whether it is there or not.
+    const QString missing = LightRecorderHost::ProgramIn(folder.path());
+    EXPECT_EQ(missing, folder.filePath(QStringLiteral("t47-recorder")));
+    const QString unrunnable = folder.filePath(QStringLiteral("not-a-program"));
+    QFile text(unrunnable);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("plain text, no execute permission\n");
+    text.close();
+
+    for (const QString& program : {missing, unrunnable}) {
+        ui::QtDispatcher dispatcher;
+        LightRecorderHost host(nullptr, dispatcher, program, {}, folder.filePath(QStringLiteral("lock")));
+        EXPECT_TRUE(host.HasProgram());
+        int failures = 0;
+        host.StartWatchdog(1234, [&failures] { ++failures; });
+        EXPECT_TRUE(PumpUntil([&failures] { return failures > 0; }, 5000)) << program.toStdString();
+        PumpUntil([] { return false; }, 1500); // more looks of the watchdog, no more messages
+        host.StopWatchdog();
+        EXPECT_EQ(failures, 1) << program.toStdString();
+        EXPECT_FALSE(host.Start()) << program.toStdString();
+    }
+}
+
 } // namespace
 } // namespace t47

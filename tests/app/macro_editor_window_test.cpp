@@ -333,6 +333,52 @@ TEST_F(MacroEditorWindowTest, AnImportedMacroKeepsItsNameAndSavingSaysSo)
     EXPECT_EQ(panel->GetMacroNames(), (std::vector<std::string>{"Other", "Hello macro", "macro_1"}));
 }
 
+TEST_F(MacroEditorWindowTest, UnpluggingTheDeviceEndsTheKeyFieldsCapture)
+{
+    auto keyboard = sim::PlugKeyboard(backend);
+    ASSERT_TRUE(Pump([this] { return TabShown(kKeyboardRow); }));
+    auto* device = dynamic_cast<CBrevantoKeyboardDevice*>(Record(kKeyboardRow)->device);
+    dispatcher.Advance(600);
+    ASSERT_TRUE(Pump([device] { return device->DeviceTablesRead() && !device->KeyList().empty(); }));
+    OpenTab(kKeyboardRow, "key_Op_tab");
+    device->SelectKey(device->KeyMap().begin()->first);
+    QWidget* field = Control(kKeyboardRow, "keyset_keyboard_text_edit");
+    ASSERT_NE(field, nullptr);
+    window->PaintManager().SendNotify(field, QStringLiteral("setfocus"));
+    ASSERT_TRUE(window->HookInstalled());
+
+    keyboard->UnplugAll();
+    ASSERT_TRUE(Pump([this] { return !TabShown(kKeyboardRow); }));
+    EXPECT_FALSE(window->HookInstalled()) << "the desktop's keyboard is free again";
+}
+
+TEST_F(MacroEditorWindowTest, TheDeviceArrowsStayWhileARecordingRuns)
+{
+    auto keyboard = sim::PlugKeyboard(backend);
+    auto mouse = sim::PlugMouse(backend);
+    ASSERT_TRUE(Pump([this] { return TabShown(kKeyboardRow) && TabShown(kMouseRow); }));
+    dispatcher.Advance(600);
+    CBrevantoUSBDevice* keyboardDevice = Record(kKeyboardRow)->device;
+    window->SelectDeviceTab(*keyboardDevice); // the keyboard in front
+    ASSERT_EQ(window->GetCurrentDevice(), keyboardDevice);
+    OpenTab(kKeyboardRow, "macro_Op_tab");
+    CMacroControlUI* panel = PanelOf(kKeyboardRow);
+    Press(kKeyboardRow, "macro_btn_name_add");
+    Press(kKeyboardRow, "macro_btn_starredio");
+    ASSERT_TRUE(panel->IsRecording());
+
+    for (const char* arrow : {"device_select_next", "device_select_prev"}) {
+        QWidget* button = window->FindControl(QLatin1String(arrow));
+        ASSERT_NE(button, nullptr) << arrow;
+        EXPECT_FALSE(button->isEnabled()) << arrow;
+        Click(button); // even a click that reaches the window changes nothing
+        EXPECT_EQ(window->GetCurrentDevice(), keyboardDevice) << arrow;
+        EXPECT_TRUE(panel->IsRecording()) << arrow;
+    }
+    Press(kKeyboardRow, "macro_btn_stopredio");
+    EXPECT_TRUE(window->FindControl(QStringLiteral("device_select_next"))->isEnabled());
+}
+
 TEST_F(MacroEditorWindowTest, ExportedMacrosImportByteForByteAndNamesFollowInTheKeyPanel)
 {
     auto keyboard = sim::PlugKeyboard(backend);

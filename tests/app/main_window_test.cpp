@@ -8,6 +8,7 @@
 #include "app/Autostart.h"
 #include "app/CSetWnd.h"
 #include "app/CSkinFrame.h"
+#include "app/LightRecorderHost.h"
 #include "app/MainWndMessages.h"
 #include "devices/CBrevantoKeyboardDevice.h"
 #include "service/SyncLightingReport.h"
@@ -487,6 +488,29 @@ TEST_F(MainWindowTest, DpiFieldsOfThePageClampAndFollowTheirSlider)
     slider->setValue(900);
     window->PaintManager().SendNotify(slider, QStringLiteral("movevaluechanged"));
     EXPECT_EQ(edit->text(), QStringLiteral("900"));
+}
+
+class MissingRecorderTest : public MainWindowTest
+{
+  protected:
+    void BeforeWindow() override
+    {
+        ASSERT_TRUE(programFolder.isValid());
+        recorderProgram = LightRecorderHost::ProgramIn(programFolder.path()); // nothing there
+    }
+
+    QTemporaryDir programFolder;
+};
+
+TEST_F(MissingRecorderTest, TheWindowSaysTheRecorderCouldNotBeStarted)
+{
+    ASSERT_TRUE(Pump([] { return OpenMessageBox() != nullptr; }, 5000));
+    EXPECT_EQ(ui::GetControlText(OpenMessageBox()->FindControl(QStringLiteral("MessageText"))),
+              QStringLiteral("Record open failed!"));
+    // Once: the watchdog's later tries say nothing more.
+    CloseMessageBoxes();
+    Pump([] { return OpenMessageBox() != nullptr; }, 2500);
+    EXPECT_EQ(OpenMessageBox(), nullptr);
 }
 
 } // namespace

@@ -4,11 +4,15 @@
 #include "MainWindowFixture.h"
 
 #include "app/FileDialogs.h"
+#include "devices/CBrevantoKeyboardDevice.h"
+#include "devices/KeyboardFactoryKeys.h"
+#include "devices/LearnedKeySlots.h"
 #include "editors/CDeviceProfileUI.h"
 #include "profiles/JsonFileIO.h"
 #include "ui/LanguageText.h"
 
 #include <QFileInfo>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -205,6 +209,73 @@ TEST_F(ProfileCommandsTest, ResetAsksFirstAndRestoresTheFactoryProfileOnlyWhenCo
         EXPECT_EQ(readjsonFile(path)["profileUUID"], original["profileUUID"]);
         CloseMessageBoxes();
     }
+}
+
+TEST_F(ProfileCommandsTest, AProfileSwitchDuringAGamesLightEndsItOnTheProfileThatHadIt)
+{
+    CBrevantoUSBDevice* device = Record(kKeyboardRow)->device;
+    dispatcher.Advance(600); // first contact: the keyboard's state is read
+    ASSERT_TRUE(Pump([device] { return device->CurrentLight().mode != 0; }));
+    auto* combo = qobject_cast<QComboBox*>(
+        ui::CPaintManagerUI::FindSubControlByName(bar, QStringLiteral("device_profile_combo")));
+    ASSERT_NE(combo, nullptr);
+    const auto switchTo = [&](int position) {
+        if (combo->currentIndex() != position)
+            combo->setCurrentIndex(position);
+        dispatcher.Advance(400); // the switch waits a moment
+        QCoreApplication::processEvents();
+    };
+    switchTo(0);
+    const uint8_t own = device->CurrentLight().mode;
+    const uint8_t game = own == 5 ? 6 : 5;
+    const uint8_t secondOwn = own == 2 ? 3 : 2;
+    const uint8_t stale = 9; // what the second profile remembers from some earlier game
+    // A second profile with a mode of its own.
+    ASSERT_TRUE(bar->AddProfile());
+    const std::filesystem::path first = bar->List().GetCurrentProfilePath().parent_path() /
+                                        (bar->List().ProfileUUIDAt(0) + ".Json");
+    const std::filesystem::path second = first.parent_path() / (bar->List().ProfileUUIDAt(1) + ".Json");
+    Json::Value document = readjsonFile(second);
+    document["Device"][0]["LightInfo"]["SelectItem"] = secondOwn;
+    document["Device"][0]["LightInfo"]["OldLedmode"] = stale;
+    ASSERT_TRUE(writejsonFile(second, document));
+    switchTo(0);
+
+    // A game lights its mode; within its five seconds the user (or the game's link) switches.
+    window->Game().OnGameMessage(0, game);
+    ASSERT_EQ(device->CurrentLight().mode, game);
+    dispatcher.Advance(1000);
+    switchTo(1);
+    EXPECT_EQ(device->CurrentLight().mode, secondOwn);
+    dispatcher.Advance(GameLighting::kRestoreDelayMs);
+    // The second profile keeps its own mode; the first has its own back, on disk.
+    EXPECT_EQ(device->CurrentLight().mode, secondOwn);
+    EXPECT_EQ(readjsonFile(second)["Device"][0]["LightInfo"]["SelectItem"].asInt(), secondOwn);
+    EXPECT_EQ(readjsonFile(first)["Device"][0]["LightInfo"]["SelectItem"].asInt(), own);
+    switchTo(0);
+    EXPECT_EQ(device->CurrentLight().mode, own);
+}
+
+TEST_F(ProfileCommandsTest, RestoreFactoryLearnsTheKeySlotsAfresh)
+{
+    auto* device = dynamic_cast<CBrevantoKeyboardDevice*>(Record(kKeyboardRow)->device);
+    ASSERT_NE(device, nullptr);
+    dispatcher.Advance(600); // first contact: the tables are read and the slots learned
+    ASSERT_TRUE(Pump([device] { return device->DeviceTablesRead() && !device->KeyMap().empty(); }));
+    const std::filesystem::path slotFile = LearnedKeySlots::PathIn(DeviceFolder("keyboard"));
+    ASSERT_TRUE(std::filesystem::exists(slotFile));
+    std::filesystem::remove(slotFile); // what was learned is gone; a restore learns it again
+
+    auto* factory = new QPushButton(window.get()); // no layout carries "default_btn" yet
+    factory->setObjectName(QStringLiteral("default_btn"));
+    Press("default_btn");
+    ASSERT_EQ(ShownKey(), QStringLiteral("message_text_22"));
+    Answer(true);
+    ASSERT_TRUE(Pump([&] { return std::filesystem::exists(slotFile); }, 5000));
+    const LearnedKeySlots learned = LearnedKeySlots::Load(slotFile);
+    EXPECT_EQ(learned.keySlots, device->KeyMap());
+    EXPECT_EQ(learned.keySlots, ResolveKeySlots({}, KeyboardFactoryKeys(), keyboard->Firmware()->Memory().keyTable,
+                                                learned.keyCount));
 }
 
 TEST_F(ProfileCommandsTest, AMacroWriteOfThreeTooManyShowsTheNumber)

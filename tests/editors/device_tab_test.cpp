@@ -156,6 +156,11 @@ TEST_F(DeviceTabTest, OneTabOfAGroupSelectsItsPage)
     OptionOf(*tabs[1])->click();
     EXPECT_EQ(host.pages->currentIndex(), 1);
     EXPECT_FALSE(tabs[0]->IsTabSelected());
+    // A click on the tab already selected leaves it selected: its page stays, and so does its mark.
+    OptionOf(*tabs[1])->click();
+    EXPECT_TRUE(tabs[1]->IsTabSelected());
+    EXPECT_TRUE(OptionOf(*tabs[1])->isChecked());
+    EXPECT_EQ(host.pages->currentIndex(), 1);
     tabs[1]->SetTabSelected(false);
     EXPECT_FALSE(tabs[1]->IsTabSelected());
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace t47::test {
 namespace {
@@ -164,6 +165,22 @@ TEST_F(KeyPanelTest, AKeyboardIsNotOfferedDpiOrRecoilProfiles)
     EXPECT_FALSE(keyboard.contains(category::kDpi));
     EXPECT_FALSE(keyboard.contains(category::kRecoil));
     EXPECT_EQ(keyboard.size(), category::kCount - 2);
+
+    // Nor can they be reached over the closed combo: a wheel step or an arrow key from the fire
+    // key, which sits before DPI, passes DPI by.
+    auto* function = Find<QComboBox>("keyset_function_combo");
+    ASSERT_EQ(function->itemData(function->findData(category::kFire) + 1).toInt(), category::kDpi);
+    const auto stepDown = [function](QEvent* event) {
+        function->setCurrentIndex(function->findData(category::kFire));
+        QApplication::sendEvent(function, event);
+        return function->currentData().toInt();
+    };
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    EXPECT_NE(stepDown(&wheel), category::kDpi);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    EXPECT_NE(stepDown(&down), category::kDpi);
+    EXPECT_TRUE(keyboard.contains(function->currentData().toInt()));
 }
 
 TEST_F(KeyPanelTest, CarriedAndRowlessAssignmentsSurviveAReadBack)

@@ -11,8 +11,10 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QWheelEvent>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
@@ -210,6 +212,15 @@ TEST_F(LightPanelTest, EffectListHidesWhatIsNotOfferedAndKeepsPositions)
     EXPECT_EQ(modes->itemText(2), QStringLiteral("Static"));
     EXPECT_EQ(modes->itemData(2, Qt::ToolTipRole).toString(), QStringLiteral("Static"));
     EXPECT_TRUE(qobject_cast<QListView*>(modes->view())->isRowHidden(1));
+    // Nor does a wheel step or an arrow key over the closed combo select it.
+    modes->setCurrentIndex(0);
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(modes, &wheel);
+    EXPECT_EQ(modes->currentIndex(), 2);
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(modes, &up);
+    EXPECT_EQ(modes->currentIndex(), 0);
     EXPECT_EQ(Child<QSlider>("deng_light_slider")->maximum(), 3);
     EXPECT_EQ(Child<QSlider>("deng_speed_slider")->maximum(), 2);
     panel_->SelectMode(2);
@@ -255,6 +266,20 @@ TEST_F(LightPanelTest, AudioSectionEditsTheChosenColour)
     ASSERT_TRUE(panel_->SetAudioLightInfo(*read));
     EXPECT_EQ(Child<QLineEdit>("deng_audioedit_R")->text(), QStringLiteral("200"));
     EXPECT_TRUE(Enabled("deng_7audiocolor_check"));
+    // The seven-colour flag was kept while the background was edited, and shows now.
+    EXPECT_EQ(read->sevenColor, 1);
+    EXPECT_TRUE(Child<QAbstractButton>("deng_7audiocolor_check")->isChecked());
+
+    // Back to the background and to the foreground again: the flag is only disabled meanwhile.
+    for (const char* option : {"audio_BkColor_check", "audio_FgColor_check"}) {
+        Child<QAbstractButton>(option)->setChecked(true);
+        read = panel_->GetAudioLightInfo(false);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->sevenColor, 1) << option;
+        ASSERT_TRUE(panel_->SetAudioLightInfo(*read));
+    }
+    EXPECT_EQ(read->colorType, 1);
+    EXPECT_TRUE(Child<QAbstractButton>("deng_7audiocolor_check")->isChecked());
 
     // A swatch becomes the foreground colour; the background keeps its own.
     ASSERT_TRUE(panel_->TakeAudioColorOption(5)); // blue

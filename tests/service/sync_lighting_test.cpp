@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <chrono>
 #include <map>
 #include <memory>
@@ -137,23 +139,33 @@ TEST_F(SyncLighting, SameModeGivesEveryConnectedDeviceItsCodeAndHoldsIt)
     RecordingDevice& keyboard = Add(1);
     RecordingDevice& unplugged = Add(3);
     unplugged.Channel().SetConnected(false);
-    keyboard.SetLight(Light(23, 3, 4, {10, 20, 30}));
-    mouse.SetLight(Light(0, 1, 2, {1, 1, 1}));
+    LightSetting source = Light(23, 3, 4, {10, 20, 30});
+    source.direction = 1;
+    source.multiColor = 1;
+    keyboard.SetLight(source);
+    LightSetting mouseOwn = Light(0, 1, 2, {1, 1, 1});
+    mouseOwn.zoneMode = 5;
+    mouseOwn.previousMode = 3;
+    mouse.SetLight(mouseOwn);
     log_.clear();
 
     ASSERT_TRUE(engine_.ApplySameMode(keyboard));
 
-    EXPECT_EQ(engine_.Settings(), (SyncLightSettings{SyncEffect::Flash, 3, 4, 0, 0, 10, 20, 30}));
+    EXPECT_EQ(engine_.Settings(), (SyncLightSettings{SyncEffect::Flash, 3, 4, 1, 1, 10, 20, 30}));
     const std::vector<std::string> expected = {
         "1 SetLight 23", "1 SaveProfile", "1 SendSettings", "1 RefreshPanel",
         "2 SetLight 4",  "2 SaveProfile", "2 SendSettings", "2 RefreshPanel",
         "7 SetLight 4",  "7 SaveProfile", "7 SendSettings", "7 RefreshPanel",
     };
     EXPECT_EQ(log_, expected) << "keyboards first, then mice, pads, headsets; unplugged devices skipped";
-    const LightSetting taken = mouse.CurrentLight();
-    EXPECT_EQ(std::tie(taken.mode, taken.brightness, taken.speed, taken.red, taken.green, taken.blue),
-              std::make_tuple(uint8_t{4}, uint8_t{3}, uint8_t{4}, uint8_t{10}, uint8_t{20}, uint8_t{30}))
-        << "every device takes the whole effect, in its own mode";
+    // Devices in step look in step: the effect's parameters go along; the device's own rest stays.
+    const LightSetting mouseNow = mouse.CurrentLight();
+    EXPECT_EQ(mouseNow.mode, 4);
+    EXPECT_EQ((std::array<int, 7>{mouseNow.brightness, mouseNow.speed, mouseNow.direction, mouseNow.multiColor,
+                                  mouseNow.red, mouseNow.green, mouseNow.blue}),
+              (std::array<int, 7>{3, 4, 1, 1, 10, 20, 30}));
+    EXPECT_EQ(mouseNow.zoneMode, 5);
+    EXPECT_EQ(mouseNow.previousMode, 3);
     EXPECT_TRUE(keyboard.Channel().PreviewHold());
     EXPECT_TRUE(mouse.Channel().PreviewHold());
     EXPECT_TRUE(headset.Channel().PreviewHold());

@@ -1,5 +1,8 @@
 #include "ChannelFixture.h"
 
+#include "sim/CommandFirmware.h"
+#include "sim/SimDescriptors.h"
+#include "transport/CommandPacket.h"
 #include "transport/DebugLog.h"
 
 #include <atomic>
@@ -295,6 +298,41 @@ TEST_F(Channel, ReceiverWithSleepingDeviceAnswersNoDevice)
     EXPECT_EQ(channel_.BeginTransfer(), kResultSuccess);
 }
 
+/// A receiver that fills the answer's bytes 4–6 (which carry nothing defined in an answer) with
+/// values of its own, as some firmware does for its link answer.
+class ReceiverFillingSpareBytes : public sim::SimFirmware {
+public:
+    explicit ReceiverFillingSpareBytes(std::shared_ptr<sim::CommandFirmware> device) : receiver_(std::move(device)) {}
+    std::vector<sim::Report> OnOutputReport(const sim::Report& report) override
+    {
+        std::vector<sim::Report> answers = receiver_.OnOutputReport(report);
+        for (sim::Report& answer : answers)
+            if (answer.size() > packet::kOffsetByte + 1) {
+                answer[packet::kLengthByte] = 1;
+                answer[packet::kOffsetByte] = 0x34;
+            }
+        return answers;
+    }
+
+private:
+    sim::ReceiverFirmware receiver_;
+};
+
+TEST_F(Channel, RequestsWithoutLengthOrOffsetAreMatchedOnTheirCommandAlone)
+{
+    HidNodeInfo info;
+    info.vendorId = 0x320F;
+    info.productId = 0x5067;
+    const std::shared_ptr<sim::SimNode> node =
+        backend_.Plug(info, sim::CommandCollectionDescriptor(), std::make_shared<ReceiverFillingSpareBytes>(device_.firmware));
+    ASSERT_TRUE(channel_.ReceiverLink().Open(MakeCollectionPath(node->Info(), 0), true, true, true, false));
+    channel_.SetLinkMode(CommandChannel::kLinkTypeReceiver);
+    channel_.SetConnected(true);
+    EXPECT_TRUE(channel_.QueryLink()) << "the link answer is the answer to the link query";
+    EXPECT_EQ(channel_.BeginTransfer(), kResultSuccess);
+    EXPECT_EQ(channel_.EndTransfer(), kResultSuccess);
+}
+
 TEST_F(Channel, WiredNoDeviceEchoIsJustAnotherCommand)
 {
     // Only the receiver speaks for an absent device; on the cable 0xAA is a wrong echo.
@@ -409,6 +447,32 @@ TEST_F(Channel, LightChunkOfferedWhileBusyIsDroppedAsSuccess)
         EXPECT_NE(p.CommandCode(), static_cast<uint8_t>(Command::StreamLightData));
     const auto lines = log.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "放弃灯光数据"), lines.end());
+}
+
+TEST_F(Channel, LiveColoursNeverTakeAConfigurationAnswer)
+{
+    // A configuration exchange writes, lets go of the link, then reads: a light frame sent in
+    // between must not drain or read the configuration's answer.
+    ConnectWired();
+    FillSettings(*device_.firmware);
+    device_.node->SetReportLatency(std::chrono::milliseconds(1));
+    std::atomic<bool> done{false};
+    std::thread lights([&] {
+        const std::vector<uint8_t> colours = Pattern(30);
+        while (!done)
+            channel_.StreamLightData(colours.data(), colours.size());
+    });
+    int failures = 0;
+    for (int round = 0; round < 1000; ++round) {
+        const int address = round % 40;
+        uint8_t value = 0;
+        if (channel_.ReadSettings(&value, 1, static_cast<uint16_t>(address)) != kResultSuccess ||
+            value != static_cast<uint8_t>(address * 7 + 3))
+            ++failures;
+    }
+    done = true;
+    lights.join();
+    EXPECT_EQ(failures, 0);
 }
 
 TEST_F(Channel, UnplugMidTransferFailsAndLaterCommandsFailCleanly)

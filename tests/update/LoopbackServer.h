@@ -1,7 +1,8 @@
 #pragma once
 // A small HTTP (and HTTPS) server on 127.0.0.1 inside the test binary, for the update client and
-// check. Each connection gets one request and one answer chosen by the test's handler; an answer
-// can also be withheld (the server stalls until it stops) or be the close of the connection.
+// check. Each connection gets one request and one answer chosen by the test's handler (more when
+// the answer keeps the connection alive); an answer can also be withheld (the server stalls until
+// it stops) or be the close of the connection.
 // HTTPS uses a self-signed certificate made with the openssl command when the test runs.
 
 #include <openssl/err.h>
@@ -40,6 +41,7 @@ struct HttpReply
     std::string body;
     bool stall = false;       ///< never answer (until the server stops)
     bool hangUp = false;      ///< close the connection without a word
+    bool keepAlive = false;   ///< offer the connection for further requests, as most servers do
 };
 
 /// A self-signed certificate for 127.0.0.1 in `folder` ("cert.pem", "key.pem"); false when the
@@ -183,7 +185,8 @@ class LoopbackServer
         }
         const Link link{fd, ssl};
         HttpRequestSeen request;
-        if (ReadRequest(link, request)) {
+        // One request per connection, unless the reply keeps the connection for the next one.
+        while (ReadRequest(link, request)) {
             {
                 std::lock_guard lock(mutex_);
                 requests_.push_back(request);
@@ -191,11 +194,17 @@ class LoopbackServer
             const HttpReply reply = handler_(request);
             if (reply.stall) {
                 Stall(fd);
-            } else if (!reply.hangUp) {
-                link.Write("HTTP/1.1 " + std::to_string(reply.status) + " Answer\r\nContent-Type: application/json\r\n"
-                           "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" +
-                           reply.body);
+                break;
             }
+            if (reply.hangUp)
+                break;
+            const std::string connection = reply.keepAlive ? "keep-alive" : "close";
+            if (!link.Write("HTTP/1.1 " + std::to_string(reply.status) + " Answer\r\nContent-Type: application/json\r\n"
+                            "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: " + connection +
+                            "\r\n\r\n" + reply.body) ||
+                !reply.keepAlive)
+                break;
+            request = {};
         }
         if (ssl != nullptr) {
             SSL_shutdown(ssl);

@@ -70,7 +70,12 @@ TEST_F(HttpClientTest, RefusesOtherMethodsAndEmptyUrls)
 
 TEST_F(HttpClientTest, SendsTheFixedHeadersAndTheBodyWithItsZeroByte)
 {
-    LoopbackServer server([](const HttpRequestSeen&) { return HttpReply{200, R"({"version":"1"})"}; });
+    // The server would keep each connection for the next request.
+    LoopbackServer server([](const HttpRequestSeen&) {
+        HttpReply reply{200, R"({"version":"1"})"};
+        reply.keepAlive = true;
+        return reply;
+    });
     HttpClient client(QuickSettings());
     std::vector<char> response;
     const std::string body("app_key=NULL&version=0\0", 23);
@@ -192,6 +197,17 @@ TEST_F(TlsTest, ACertificateThatDoesNotVerifyCountsAsNoServer)
     HttpClient trustingClient(trusting);
     EXPECT_EQ(trustingClient.Request("POST", server.Address() + "/api/updates", "a=1", response), 18);
     EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(HttpClientTest, NoConnectionIsKeptBetweenRequests)
+{
+    LoopbackServer server([](const HttpRequestSeen&) { return HttpReply{200, R"({"version":"1"})"}; });
+    HttpClient client(QuickSettings());
+    std::vector<char> response;
+    for (int request = 0; request < 3; ++request)
+        ASSERT_GT(client.Request("POST", server.Address() + "/api/updates", "a=1", response), 0) << request;
+    EXPECT_EQ(server.Requests().size(), 3u);
+    EXPECT_EQ(server.Connections(), 3) << "one connection per request, closed with it";
 }
 
 TEST_F(HttpClientTest, AbortEndsAStalledRequestAtOnce)

@@ -46,6 +46,25 @@ TEST(UpdateRows, EachConnectedDeviceFillsARowOfItsKind)
     EXPECT_TRUE(BuildUpdateRows({}, 0).empty());
 }
 
+TEST(UpdateRows, ADeviceWhoseVersionIsUnknownKeepsItsRow)
+{
+    // The mouse's interface reports no release number; the keyboard's does.
+    const std::vector<UpdateCatalogueRow> rows = BuildUpdateRows({{2, 0}, {1, 0x0105}}, 10);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].kind, kUpdateKindKeyboard);
+    EXPECT_FALSE(VersionUnknown(rows[0]));
+    EXPECT_EQ(rows[1].kind, kUpdateKindMouse);
+    EXPECT_TRUE(rows[1].connected);
+    EXPECT_TRUE(VersionUnknown(rows[1]));
+    EXPECT_EQ(InstalledVersionLabel(rows[1]), "") << "no made-up V0000";
+    EXPECT_TRUE(rows[2].IsApp());
+    // Two keyboards of unknown version take the two keyboard rows, not one.
+    const std::vector<UpdateCatalogueRow> two = BuildUpdateRows({{1, 0}, {1, 0}}, 10);
+    ASSERT_EQ(two.size(), 3u);
+    EXPECT_EQ(two[0].displayName, "MW7");
+    EXPECT_EQ(two[1].displayName, "MW4");
+}
+
 TEST(UpdateRows, ProgramVersionDropsTheDots)
 {
     const std::vector<std::pair<std::string, uint32_t>> cases = {

@@ -119,6 +119,18 @@ TEST_F(UpdateCheckTest, NoServerAndUntrustedServerAreBothNoServer)
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(UpdateCheckTest, ARowOfUnknownVersionIsNotAsked)
+{
+    LoopbackServer server([](const HttpRequestSeen&) { return Scenario("firmware"); });
+    HttpClient client(QuickSettings());
+    UpdateCatalogueRow mouse = Row(kUpdateKindMouse, 0);
+    mouse.connected = true;
+    const UpdateInfo info = CheckUpdateRow(client, server.Address(), mouse);
+    EXPECT_EQ(info.outcome, UpdateCheckOutcome::NotAsked);
+    EXPECT_EQ(info.status, kUpdateStatusCurrent);
+    EXPECT_TRUE(server.Requests().empty()) << "an answer could not be compared with anything";
+}
+
 UpdateInfo Answered(const UpdateCatalogueRow& row, const std::string& version)
 {
     UpdateAnswer answer;
@@ -149,9 +161,16 @@ TEST(UpdateListStatus, FollowsWhatTheRowsGot)
         {"all current", Answered(mouse, "0105"), Answered(app, "232"), update_status::kUpToDate},
         {"one newer, one unreachable", Answered(mouse, "0106"), Unanswered(app, UpdateCheckOutcome::NoServer),
          update_status::kAvailable},
-        // Not everything could be checked: "everything is up to date" would not be true.
+        // Nothing newer where an answer came: up to date as of this check; the row that could
+        // not be checked says so itself.
         {"current and garbage", Answered(mouse, "0105"), Unanswered(app, UpdateCheckOutcome::NoAnswer),
-         update_status::kNoInformation},
+         update_status::kUpToDate},
+        {"unreachable and current", Unanswered(mouse, UpdateCheckOutcome::NoServer), Answered(app, "232"),
+         update_status::kUpToDate},
+        {"garbage everywhere", Unanswered(mouse, UpdateCheckOutcome::NoAnswer),
+         Unanswered(app, UpdateCheckOutcome::NoAnswer), update_status::kNoInformation},
+        {"unreachable and garbage", Unanswered(mouse, UpdateCheckOutcome::NoServer),
+         Unanswered(app, UpdateCheckOutcome::NoAnswer), update_status::kNoInformation},
     };
     for (const Case& c : cases) {
         UpdateList list;
@@ -161,7 +180,9 @@ TEST(UpdateListStatus, FollowsWhatTheRowsGot)
         list.ApplyResult(1, c.app);
         list.Finish();
         EXPECT_EQ(list.Status(), c.status) << c.what;
-        EXPECT_EQ(list.AnsweredAny(), c.mouse.outcome == UpdateCheckOutcome::Answered) << c.what;
+        EXPECT_EQ(list.AnsweredAny(), c.mouse.outcome == UpdateCheckOutcome::Answered ||
+                                          c.app.outcome == UpdateCheckOutcome::Answered)
+            << c.what;
         // Exactly the rows that need an update are ticked and can be changed.
         for (const UpdateListRow& row : list.Rows()) {
             EXPECT_EQ(row.checked, row.state == update_state::kNeeded) << c.what;

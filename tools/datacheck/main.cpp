@@ -3,12 +3,15 @@
 #include "profiles/FactoryDataCheck.h"
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <data folder>\n", argv[0]);
-        return 2;
+    // "--help" is a question, never the name of a folder to check.
+    const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    if (help || argc != 2) {
+        std::fprintf(help ? stdout : stderr, "usage: %s <data folder>\n", argv[0]);
+        return help ? 0 : 2;
     }
     const auto problems = t47::CheckFactoryData(argv[1]);
     for (const auto& problem : problems) {

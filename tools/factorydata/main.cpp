@@ -3,13 +3,16 @@
 #include "tools/factorydata/FactoryDocuments.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
+    // "--help" is a question, never the name of a folder to write into.
+    const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    if (help || argc != 2) {
+        std::fprintf(help ? stdout : stderr, "usage: %s <output folder>\n", argv[0]);
+        return help ? 0 : 2;
     }
     const std::filesystem::path folder(argv[1]);
     std::error_code error;

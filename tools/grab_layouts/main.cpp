@@ -236,10 +236,12 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
 
     Options options;
-    if (!ParseArguments(app.arguments(), options)) {
-        std::fprintf(stderr, "usage: t47_grab_layouts [--out DIR] [--scale N]... [--lang FILE] [--data DIR] "
-                             "[--bare] [LAYOUT...]\n");
-        return 2;
+    const bool help = app.arguments().contains(QLatin1String("--help")) || app.arguments().contains(QLatin1String("-h"));
+    if (help || !ParseArguments(app.arguments(), options)) {
+        std::fprintf(help ? stdout : stderr,
+                     "usage: t47_grab_layouts [--out DIR] [--scale N]... [--lang FILE] [--data DIR] "
+                     "[--bare] [LAYOUT...]\n");
+        return help ? 0 : 2;
     }
     if (!options.dataFolder.isEmpty())
         SetDataFolderOverride(options.dataFolder);

@@ -9,6 +9,7 @@
 #include "KeyboardLayoutWriter.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,9 +17,10 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: t47-keyboard-layout <template> <layout file>\n");
-        return 2;
+    const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    if (help || argc != 3) {
+        std::fprintf(help ? stdout : stderr, "usage: t47-keyboard-layout <template> <layout file>\n");
+        return help ? 0 : 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
     if (!in) {

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -148,9 +149,11 @@ QByteArray TabIcon(const Glyph& glyph, const TabState& state)
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: t47-skin-icons <skin folder>\n");
-        return 2;
+    // "--help" is a question, never the name of a folder to write into.
+    const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    if (help || argc != 2) {
+        std::fprintf(help ? stdout : stderr, "usage: t47-skin-icons <skin folder>\n");
+        return help ? 0 : 2;
     }
     const QDir skin(QString::fromLocal8Bit(argv[1]));
     constexpr int kTabIconSize = 56;

@@ -10,16 +10,18 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
+    // Answered before the X server is opened: a question needs no display.
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fprintf(argc < 2 ? stderr : stdout, "usage: t47_xgrab OUT.png [WINDOW-ID [X Y W H]]\n");
+        return argc < 2 ? 2 : 0;
+    }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 2 || args[1] == QLatin1String("--help")) {
-        std::printf("usage: t47_xgrab OUT.png [WINDOW-ID [X Y W H]]\n");
-        return args.size() < 2 ? 2 : 0;
-    }
     WId window = 0;
     if (args.size() >= 3) {
         bool ok = false;

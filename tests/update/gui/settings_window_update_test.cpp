@@ -60,6 +60,8 @@ HttpReply Answer(const std::string& scenario, const HttpRequestSeen& request)
         return {404, R"({"message":"no such product"})"};
     if (scenario == "garbage")
         return {200, "<html><body>Service moved</body></html>"};
+    if (scenario == "garbage_for_mouse")
+        return {200, mouse ? "<html><body>Service moved</body></html>" : current};
     if (scenario == "too_big")
         return {200, R"({"version":"ffff","padding":")" + std::string(120 * 1024, ' ') + "\"}"};
     if (scenario == "no_answer")
@@ -142,6 +144,7 @@ TEST_F(SettingsUpdateTest, EachKindOfAnswerFillsTheListTruthfully)
         int neededRow;           ///< the row offered for update, -1 for none
         QString neededAvailable; ///< its available label
         bool answered;           ///< the rows say what the server said
+        int unansweredRow = -1;  ///< a row that alone could not be checked
     };
     // Rows: keyboard, mouse, headset, program.
     const std::vector<Case> cases = {
@@ -150,6 +153,7 @@ TEST_F(SettingsUpdateTest, EachKindOfAnswerFillsTheListTruthfully)
         {"newer_app", "Updates are available", 3, "V0.1.1", true},
         {"not_found", "No update information could be obtained", -1, "", false},
         {"garbage", "No update information could be obtained", -1, "", false},
+        {"garbage_for_mouse", "Everything is up to date. Last check: ", -1, "", true, 1},
         {"too_big", "No update information could be obtained", -1, "", false},
         {"no_answer", "No update information could be obtained", -1, "", false},
         {"untrusted_certificate", "No update information could be obtained", -1, "", false},
@@ -176,8 +180,9 @@ TEST_F(SettingsUpdateTest, EachKindOfAnswerFillsTheListTruthfully)
             const bool needed = row == c.neededRow;
             EXPECT_EQ(item->GetInstalledVersion(), names[size_t(row)].second);
             EXPECT_EQ(item->GetAvailableVersion(), needed ? c.neededAvailable : QString());
+            const bool answered = c.answered && row != c.unansweredRow;
             EXPECT_EQ(RowStatus(row), needed ? QString("Update available")
-                                             : (c.answered ? QString("Up to date") : QString("Could not be checked")));
+                                             : (answered ? QString("Up to date") : QString("Could not be checked")));
             EXPECT_EQ(item->IsChecked(), needed);
             EXPECT_EQ(item->IsCheckEnabled(), needed);
         }
@@ -186,9 +191,9 @@ TEST_F(SettingsUpdateTest, EachKindOfAnswerFillsTheListTruthfully)
         EXPECT_EQ(Visible("update_fw_and_ap"), c.neededRow >= 0);
         EXPECT_EQ(Visible("update_tishi_layout"), c.neededRow >= 0) << "the notice only tells of real updates";
         EXPECT_EQ(Visible("update_retry_btn"), !c.answered) << "unanswered rows can be checked again";
-        // The date of the last check is kept only when the server answered.
+        // The file keeps the date of the last check, answered or not.
         const std::optional<std::string> date = ReadLastUpdateDate(UpdateTimePathIn(UserDataFolder()));
-        EXPECT_EQ(date.has_value(), c.answered);
+        EXPECT_EQ(date, std::optional<std::string>(TodayUpdateDate()));
         if (c.scenario == "up_to_date") {
             EXPECT_EQ(Text("Update_Status_text"),
                       "Everything is up to date. Last check: " + QString::fromStdString(TodayUpdateDate()));
@@ -231,6 +236,20 @@ TEST_F(SettingsUpdateTest, RowsThatCouldNotBeCheckedCanBeCheckedAgain)
     ASSERT_TRUE(WaitForCheck());
     EXPECT_NE(RowStatus(0), "Could not be checked");
     EXPECT_FALSE(Visible("update_retry_btn"));
+}
+
+TEST_F(SettingsUpdateTest, ADeviceOfUnknownVersionIsListedAndSaysSo)
+{
+    LoopbackServer server([](const HttpRequestSeen& request) { return Answer("up_to_date", request); });
+    Open(server.Address(), BuildUpdateRows({{2, 0}, {1, kKeyboardVersion}}, kProgramVersion), Quick());
+    ASSERT_TRUE(WaitForCheck());
+    ASSERT_EQ(window->Updates().Rows().size(), 3u);
+    EXPECT_EQ(window->UpdateRowItem(1)->GetItemName(), "Mouse Q38");
+    EXPECT_EQ(window->UpdateRowItem(1)->GetInstalledVersion(), "Version unknown");
+    EXPECT_EQ(RowStatus(1), "Could not be checked");
+    EXPECT_FALSE(window->UpdateRowItem(1)->IsCheckEnabled());
+    EXPECT_EQ(server.Requests().size(), 2u) << "the keyboard and the program only";
+    EXPECT_TRUE(Text("Update_Status_text").startsWith("Everything is up to date"));
 }
 
 TEST_F(SettingsUpdateTest, ClosingDuringAStalledRequestEndsTheCheckAtOnce)
