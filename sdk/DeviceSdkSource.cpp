@@ -125,6 +125,7 @@ void DeviceSdkSource::SetDevices(const std::vector<CBrevantoUSBDevice*>& devices
             auto kept = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == entry.id; });
             if (kept == entries_.end())
                 continue;
+            entry.pendingLight = kept->pendingLight;
             // A device still driven keeps its program and frame while its link still carries them.
             if (kept->direct && entry.directOffered) {
                 entry.direct = true;
@@ -165,7 +166,7 @@ std::vector<sdk::ControllerDescription> DeviceSdkSource::Controllers()
     std::vector<sdk::ControllerDescription> controllers;
     for (const Entry& entry : entries_) {
         sdk::ControllerDescription c = entry.fixed;
-        const LightSetting light = entry.device->CurrentLight();
+        const LightSetting light = entry.pendingLight.value_or(entry.device->CurrentLight());
         c.modes = OnboardModes(entry.kind, entry.effects, light);
         // Direct comes last, so that the effects keep their indexes whatever the link.
         if (entry.directOffered)
@@ -255,20 +256,30 @@ bool DeviceSdkSource::ApplyMode(uint32_t id, const sdk::ModeDescription& mode, b
             !entry->effects[static_cast<size_t>(mode.value)].visible)
             return false;
         device = entry->device;
-        light = LightForMode(entry->kind, mode, device->CurrentLight());
+        light = LightForMode(entry->kind, mode, entry->pendingLight.value_or(device->CurrentLight()));
+        entry->pendingLight = light;
     }
     std::weak_ptr<int> alive = alive_;
     ui_.Post([this, alive, device, light, save] {
-        if (alive.expired() || !device->Channel().IsConnected())
+        if (alive.expired())
             return;
-        // What the lighting panel's apply does: the setting, the device, the preview; the
-        // profile file only when the program asked to save.
-        device->SetLight(light);
-        device->SendSettings();
-        device->LoadLightState();
-        if (save)
-            device->SaveProfile();
-        if (lightListener_)
+        const bool connected = device->Channel().IsConnected();
+        if (connected) {
+            // What the lighting panel's apply does: the setting, the device, the preview; the
+            // profile file only when the program asked to save.
+            device->SetLight(light);
+            device->SendSettings();
+            device->LoadLightState();
+            if (save)
+                device->SaveProfile();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            for (Entry& entry : entries_)
+                if (entry.device == device && entry.pendingLight == light)
+                    entry.pendingLight.reset();
+        }
+        if (connected && lightListener_)
             lightListener_(*device);
     });
     return true;

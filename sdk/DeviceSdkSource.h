@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +79,8 @@ class DeviceSdkSource final : public sdk::SdkDevices
         std::vector<sdk::Rgb> frame;
         bool framePending = false;
         std::chrono::steady_clock::time_point nextFrameAt{};
+        /// A mode applied but not yet set on the UI thread: what the device is about to be.
+        std::optional<LightSetting> pendingLight;
     };
 
     Entry* Find(uint32_t id);
