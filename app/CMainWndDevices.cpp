@@ -261,6 +261,7 @@ void CMainWnd::DevicesChanged()
 {
     UpdateNoDeviceIndicator();
     BringToFront();
+    emit devicesChanged();
 }
 
 void CMainWnd::FirstScanDone()

@@ -3,6 +3,7 @@
 // real ones; --list prints the HID collections found and ends.
 
 #include "app/CMainWnd.h"
+#include "app/SdkServerHost.h"
 #include "app/FontLoader.h"
 #include "app/MessageBus.h"
 #include "app/PowerEvents.h"
@@ -104,7 +105,7 @@ struct Backends
     std::unique_ptr<t47::AudioConfigLibrary> audio;
 };
 
-int RunWindow(QApplication& app, Backends& backends, bool hidden)
+int RunWindow(QApplication& app, Backends& backends, const t47::ProgramOptions& options)
 {
     t47::MessageBusHost bus;
     if (!bus.Listen())
@@ -134,11 +135,23 @@ int RunWindow(QApplication& app, Backends& backends, bool hidden)
     QObject::connect(&power, &t47::PowerEvents::powerChanged, &window, &t47::CMainWnd::OnPowerEvent);
     QObject::connect(&window, &t47::CMainWnd::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // Lighting programs reach the devices while the window runs, and no longer.
+    std::unique_ptr<t47::SdkServerHost> sdkServer;
+    if (options.sdkServerPort != 0) {
+        sdkServer = std::make_unique<t47::SdkServerHost>(window, dispatcher);
+        QString error;
+        if (sdkServer->Start("127.0.0.1", static_cast<uint16_t>(options.sdkServerPort), &error))
+            std::fprintf(stderr, "t47: lighting programs can connect on 127.0.0.1:%d\n", options.sdkServerPort);
+        else
+            std::fprintf(stderr, "t47: the lighting program server could not use port %d: %s\n",
+                         options.sdkServerPort, qPrintable(error));
+    }
     window.CenterWindow();
     // Started at log-in, the program waits in the tray; without a tray nothing could bring it up.
-    if (!hidden || !QSystemTrayIcon::isSystemTrayAvailable())
+    if (!options.hidden || !QSystemTrayIcon::isSystemTrayAvailable())
         window.show();
     app.exec();
+    sdkServer.reset(); // its frames go to the devices: it ends before their workers
     window.StopWorkers();
     return 0;
 }
@@ -174,5 +187,5 @@ int main(int argc, char** argv)
         return 0;
     }
     Backends backends(options.demo);
-    return RunWindow(app, backends, options.hidden);
+    return RunWindow(app, backends, options);
 }

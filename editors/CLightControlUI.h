@@ -106,6 +106,11 @@ class CLightControlUI : public QWidget
     /// A control of the panel by name, in any letter case; looked up once and kept.
     QWidget* Control(const QString& name) const;
 
+    /// Names the lighting program that drives the device's LEDs (OpenRGB SDK), or hides the line
+    /// when `program` is empty. The line sits on top of the panel.
+    void ShowControllingProgram(const QString& program);
+    static constexpr char kProgramLineName[] = "light_sdk_program_line";
+
   private:
     template <class T> T* Find(const char* name) const { return qobject_cast<T*>(Control(QLatin1String(name))); }
     void EnsurePrepared();

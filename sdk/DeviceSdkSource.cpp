@@ -101,6 +101,8 @@ DeviceSdkSource::Entry DeviceSdkSource::Describe(CBrevantoUSBDevice& device, uin
     c.colors.reserve(c.leds.size());
     for (const sdk::LedDescription& led : c.leds)
         c.colors.push_back(RgbOf(device.GetPreviewColour(static_cast<int>(led.value))));
+    for (const sdk::LedDescription& led : c.leds)
+        entry.ledZones.push_back(static_cast<int>(led.value));
     entry.frame = c.colors;
     return entry;
 }
@@ -315,11 +317,11 @@ void DeviceSdkSource::PostControl(CBrevantoUSBDevice* device, std::string owner)
     });
 }
 
-void DeviceSdkSource::SendFrame(CBrevantoUSBDevice& device, const std::vector<sdk::LedDescription>& leds,
+void DeviceSdkSource::SendFrame(CBrevantoUSBDevice& device, const std::vector<int>& ledZones,
                                 const std::vector<sdk::Rgb>& frame)
 {
-    for (size_t led = 0; led < leds.size() && led < frame.size(); ++led)
-        device.SetPreviewColour(static_cast<int>(leds[led].value), {frame[led].red, frame[led].green, frame[led].blue, 255});
+    for (size_t led = 0; led < ledZones.size() && led < frame.size(); ++led)
+        device.SetPreviewColour(ledZones[led], {frame[led].red, frame[led].green, frame[led].blue, 255});
     device.SendPreviewFrame();
 }
 
@@ -354,10 +356,10 @@ void DeviceSdkSource::RunFrames()
         // Synchronised lighting may have let go of the preview meanwhile: the frame holds it
         // again, under the lock, so that an EndDirect coming now releases it after us.
         device->Channel().SetPreviewHold(true);
-        const std::vector<sdk::LedDescription> leds = due->fixed.leds;
+        const std::vector<int> ledZones = due->ledZones;
         const std::vector<sdk::Rgb> frame = due->frame;
         lock.unlock();
-        SendFrame(*device, leds, frame);
+        SendFrame(*device, ledZones, frame);
         lock.lock();
         ++framesSent_;
     }

@@ -71,6 +71,7 @@ class DeviceSdkSource final : public sdk::SdkDevices
         CBrevantoUSBDevice* device = nullptr;
         int kind = 0;
         sdk::ControllerDescription fixed; ///< identity, zones and LEDs; modes filled when asked
+        std::vector<int> ledZones;        ///< the device's light zone of each LED
         std::vector<LightEffectName> effects;
         bool directOffered = false;
         // Direct mode
@@ -88,8 +89,7 @@ class DeviceSdkSource final : public sdk::SdkDevices
     void NotifyChanged();
     void PostControl(CBrevantoUSBDevice* device, std::string owner);
     void RunFrames();
-    void SendFrame(CBrevantoUSBDevice& device, const std::vector<sdk::LedDescription>& leds,
-                   const std::vector<sdk::Rgb>& frame);
+    static void SendFrame(CBrevantoUSBDevice& device, const std::vector<int>& ledZones, const std::vector<sdk::Rgb>& frame);
 
     Dispatcher& ui_;
     DefaultLightTable effects_;

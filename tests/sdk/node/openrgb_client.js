@@ -1,7 +1,8 @@
 // An outside lighting program: the "openrgb-sdk" client from the npm registry drives the devices
 // served on 127.0.0.1:PORT. It lists the devices, sets per-LED colours on the keyboard and an
 // effect on the mouse, reads the controllers back and prints what it saw as one JSON line.
-// Usage: node openrgb_client.js PORT  (NODE_PATH names the folder holding node_modules)
+// Usage: node openrgb_client.js PORT [DEVICES]  (waits for DEVICES controllers, 4 by default;
+// NODE_PATH names the folder holding node_modules)
 "use strict";
 const { Client } = require("openrgb-sdk");
 
@@ -24,6 +25,10 @@ async function connect() {
 
 async function main() {
     const client = await connect();
+    // The program lists a device once discovery has connected it: wait for the desk's four.
+    const wanted = Number(process.argv[3] || 4);
+    for (let attempt = 0; attempt < 150 && (await client.getControllerCount()) < wanted; ++attempt)
+        await new Promise((resolve) => setTimeout(resolve, 200));
     const devices = await client.getAllControllerData();
     const keyboard = devices.find((d) => d.type === kKeyboard);
     const mouse = devices.find((d) => d.type === kMouse);
