@@ -50,6 +50,7 @@ void CSetWnd::InitWindow()
 {
     languageCombo_ = FindControl<QComboBox>(kLanguageCombo);
     autostartCheck_ = FindControl<QCheckBox>(kAutostartCheck);
+    BindSdkServerControls();
     updateListControl_ = FindControl<ui::CListUI>(QStringLiteral("device_update_list_info"));
     resize(kSettingsWidth, kSettingsHeight);
 }
@@ -82,6 +83,7 @@ void CSetWnd::OnWindowInit()
 {
     FillLanguageCombo();
     ShowAutostart();
+    ShowSdkServerChoice();
     StartUpdateWorkers();
 }
 

@@ -21,6 +21,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
+class QSpinBox;
 
 namespace t47 {
 
@@ -73,6 +75,11 @@ class CSetWnd : public ui::WindowImplBase
     /// The log-in start option: shows whether the autostart entry is there, and writes or removes it.
     void ShowAutostart();
     void OnAutostartToggled(bool enabled);
+    /// Lighting programs (CSetWndSdkServer.cpp): the switch, its port and what the server says.
+    void BindSdkServerControls();
+    void ShowSdkServerChoice();
+    void OnSdkServerChoiceEdited();
+    void ShowSdkServerState();
     /// The update check's worker: started with the window, stopped before it closes.
     void StartUpdateWorkers();
     void StopUpdateWorkers();
@@ -97,6 +104,9 @@ class CSetWnd : public ui::WindowImplBase
     int languageIndex_;
     QComboBox* languageCombo_ = nullptr;
     QCheckBox* autostartCheck_ = nullptr;
+    QCheckBox* sdkServerCheck_ = nullptr;
+    QSpinBox* sdkServerPort_ = nullptr;
+    QLabel* sdkServerStatus_ = nullptr;
     ui::CListUI* updateListControl_ = nullptr;
 
     std::vector<UpdateCatalogueRow> updateRows_;

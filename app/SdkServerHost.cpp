@@ -1,6 +1,7 @@
 #include "app/SdkServerHost.h"
 
 #include "app/CMainWnd.h"
+#include "app/SdkServerChoice.h"
 #include "editors/CDevicePageUI.h"
 #include "editors/CLightControlUI.h"
 #include "profiles/AppFolders.h"
@@ -24,6 +25,8 @@ SdkServerHost::SdkServerHost(CMainWnd& window, Dispatcher& ui) : window_(window)
     // A mode a program applied is shown on the device's page as the user's own would be.
     source_->SetLightListener([](CBrevantoUSBDevice& device) { device.RefreshPanel(); });
     connect(&window_, &CMainWnd::devicesChanged, this, &SdkServerHost::UpdateDevices);
+    connect(&SdkServerChoiceNotifier::Instance(), &SdkServerChoiceNotifier::changed, this,
+            [this](const SdkServerChoice& choice) { Apply(choice.enabled, choice.port); });
     UpdateDevices();
 }
 
@@ -43,10 +46,24 @@ bool SdkServerHost::Start(const std::string& address, uint16_t port, QString* er
     if (!server->Start(&reason)) {
         if (error)
             *error = QString::fromStdString(reason);
+        SdkServerChoiceNotifier::Instance().ReportState(false, port, QString::fromStdString(reason));
         return false;
     }
     server_ = std::move(server);
+    SdkServerChoiceNotifier::Instance().ReportState(true, server_->Port(), {});
     return true;
+}
+
+void SdkServerHost::Apply(bool enabled, int port)
+{
+    if (!enabled) {
+        Stop();
+        SdkServerChoiceNotifier::Instance().ReportState(false, 0, {});
+        return;
+    }
+    if (Running() && Port() == port)
+        return;
+    Start("127.0.0.1", static_cast<uint16_t>(port));
 }
 
 void SdkServerHost::Stop()

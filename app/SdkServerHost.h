@@ -32,6 +32,9 @@ class SdkServerHost : public QObject
     bool Running() const { return server_ != nullptr; }
     uint16_t Port() const { return server_ ? server_->Port() : 0; }
 
+    /// Follows the settings window's choice: starts on its port (127.0.0.1) or stops.
+    void Apply(bool enabled, int port);
+
     /// The program driving the device's lighting, empty when none.
     QString ControllingProgram(const CBrevantoUSBDevice* device) const;
 

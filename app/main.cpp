@@ -3,6 +3,7 @@
 // real ones; --list prints the HID collections found and ends.
 
 #include "app/CMainWnd.h"
+#include "app/SdkServerChoice.h"
 #include "app/SdkServerHost.h"
 #include "app/FontLoader.h"
 #include "app/MessageBus.h"
@@ -135,16 +136,18 @@ int RunWindow(QApplication& app, Backends& backends, const t47::ProgramOptions& 
     QObject::connect(&power, &t47::PowerEvents::powerChanged, &window, &t47::CMainWnd::OnPowerEvent);
     QObject::connect(&window, &t47::CMainWnd::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    // Lighting programs reach the devices while the window runs, and no longer.
-    std::unique_ptr<t47::SdkServerHost> sdkServer;
-    if (options.sdkServerPort != 0) {
-        sdkServer = std::make_unique<t47::SdkServerHost>(window, dispatcher);
+    // Lighting programs reach the devices while the window runs, and no longer: asked on the
+    // command line for this run, or kept switched on in the settings window.
+    auto sdkServer = std::make_unique<t47::SdkServerHost>(window, dispatcher);
+    const t47::SdkServerChoice sdkChoice = t47::LoadSdkServerChoice();
+    const int sdkPort = options.sdkServerPort != 0 ? options.sdkServerPort : sdkChoice.enabled ? sdkChoice.port : 0;
+    if (sdkPort != 0) {
         QString error;
-        if (sdkServer->Start("127.0.0.1", static_cast<uint16_t>(options.sdkServerPort), &error))
-            std::fprintf(stderr, "t47: lighting programs can connect on 127.0.0.1:%d\n", options.sdkServerPort);
+        if (sdkServer->Start("127.0.0.1", static_cast<uint16_t>(sdkPort), &error))
+            std::fprintf(stderr, "t47: lighting programs can connect on 127.0.0.1:%d\n", sdkPort);
         else
-            std::fprintf(stderr, "t47: the lighting program server could not use port %d: %s\n",
-                         options.sdkServerPort, qPrintable(error));
+            std::fprintf(stderr, "t47: the lighting program server could not use port %d: %s\n", sdkPort,
+                         qPrintable(error));
     }
     window.CenterWindow();
     // Started at log-in, the program waits in the tray; without a tray nothing could bring it up.
