@@ -90,10 +90,11 @@ DeviceSdkSource::Entry DeviceSdkSource::Describe(CBrevantoUSBDevice& device, uin
     c.type = SdkTypeOfKind(entry.kind);
     c.name = NameOfKind(entry.kind);
     c.vendor = "Brevanto";
-    c.description = c.name + (receiver ? " (2.4 GHz receiver)" : " (cable)");
+    c.description = c.name + (receiver ? " through its 2.4 GHz receiver" : " by cable") + ", USB " +
+                    HexWord(identity.vendorId) + ":" + HexWord(identity.productId);
     const uint16_t version = FirmwareVersionOf(device);
     c.version = version != 0 ? HexWord(version) : std::string{};
-    c.serial = HexWord(identity.vendorId) + ":" + HexWord(identity.productId);
+    // The devices report no serial number: the field stays empty rather than carry something else.
     c.location = "HID: " + identity.path;
     LedLayout layout = LedLayoutOf(entry.kind, device.LightZoneCount(), effects_.AreaNames(profileIndex));
     c.zones = std::move(layout.zones);

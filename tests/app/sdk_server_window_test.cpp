@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 
 #include "app/CSetWnd.h"
+#include "app/ProgramOptions.h"
 #include "app/SdkServerChoice.h"
 #include "app/SdkServerHost.h"
 #include "editors/CDevicePageUI.h"
@@ -48,6 +49,27 @@ class SdkServerWindow : public MainWindowTest
         return window->SettingsWindow()->FindControl<QWidget>(QLatin1String(name));
     }
 };
+
+TEST(SdkServerOption, PortFromTheCommandLine)
+{
+    struct Case
+    {
+        const char* argument;
+        int port;
+        bool error;
+    };
+    const Case cases[] = {{"--sdk-server", 6742, false}, {"--sdk-server=6800", 6800, false},
+                          {"--sdk-server=65535", 65535, false}, {"--sdk-server=0", 0, true},
+                          {"--sdk-server=65536", 0, true},     {"--sdk-server=", 0, true},
+                          {"--sdk-server=67a", 0, true}};
+    for (const Case& c : cases) {
+        const ProgramOptions options = ParseProgramOptions({QStringLiteral("--demo"), QLatin1String(c.argument)});
+        EXPECT_EQ(options.sdkServerPort, c.port) << c.argument;
+        EXPECT_EQ(!options.error.isEmpty(), c.error) << c.argument;
+        EXPECT_TRUE(options.demo);
+    }
+    EXPECT_EQ(ParseProgramOptions({QStringLiteral("--demo")}).sdkServerPort, 0) << "off unless asked for";
+}
 
 TEST_F(SdkServerWindow, TheSwitchStartsAndStopsTheServerAndKeepsTheChoice)
 {

@@ -36,6 +36,7 @@ TEST_F(Desk, EveryKindIsAControllerThatParsesBackAtEveryVersion)
             }
             EXPECT_GE(ModeNamed(c, "Static"), 0) << index;
             EXPECT_FALSE(c.location.empty());
+            EXPECT_TRUE(c.serial.empty()) << "the devices report none";
             if (version >= 1) {
                 EXPECT_EQ(c.vendor, "Brevanto");
             }
