@@ -18,7 +18,7 @@ mkdir -p "$target"
 if [ ! -f "$target/package.json" ]; then
   printf '{ "name": "t47-test-clients", "private": true }\n' > "$target/package.json"
 fi
-if ! npm install --prefix "$target" --no-audit --no-fund --silent "${packages[@]}"; then
+if ! npm install --prefix "$target" --no-audit --no-fund --silent --fetch-timeout=60000 --fetch-retries=1 "${packages[@]}"; then
   echo "install-npm-deps: npm could not install ${packages[*]}; the outside-client tests will skip"
 fi
 exit 0
