@@ -179,6 +179,8 @@ class CMainWnd : public ui::WindowImplBase,
   signals:
     /// The program should end (the window has stopped its workers).
     void quitRequested();
+    /// Devices were connected or disconnected.
+    void devicesChanged();
 
   protected:
     void InitWindow() override;

@@ -291,6 +291,7 @@ void CMainWnd::DevicesChanged()
     UpdateNoDeviceIndicator();
     CheckDeviceAccess();
     BringToFront();
+    emit devicesChanged();
 }
 
 void CMainWnd::FirstScanDone()

@@ -52,6 +52,7 @@ void CSetWnd::InitWindow()
     languageCombo_ = FindControl<QComboBox>(kLanguageCombo);
     autostartCheck_ = FindControl<QCheckBox>(kAutostartCheck);
     readOnlyCheck_ = FindControl<QCheckBox>(kReadOnlyCheck);
+    BindSdkServerControls();
     updateListControl_ = FindControl<ui::CListUI>(QStringLiteral("device_update_list_info"));
     resize(kSettingsWidth, kSettingsHeight);
 }
@@ -90,6 +91,7 @@ void CSetWnd::OnWindowInit()
     FillLanguageCombo();
     ShowAutostart();
     ShowReadOnlySwitch();
+    ShowSdkServerChoice();
     StartUpdateWorkers();
 }
 

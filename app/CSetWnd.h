@@ -22,6 +22,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
+class QSpinBox;
 
 namespace t47 {
 
@@ -83,6 +85,11 @@ class CSetWnd : public ui::WindowImplBase
     void OnAutostartToggled(bool enabled);
     /// Read-only mode's box: hidden without a switch.
     void ShowReadOnlySwitch();
+    /// Lighting programs (CSetWndSdkServer.cpp): the switch, its port and what the server says.
+    void BindSdkServerControls();
+    void ShowSdkServerChoice();
+    void OnSdkServerChoiceEdited();
+    void ShowSdkServerState();
     /// The update check's worker: started with the window, stopped before it closes.
     void StartUpdateWorkers();
     void StopUpdateWorkers();
@@ -114,6 +121,9 @@ class CSetWnd : public ui::WindowImplBase
     QCheckBox* readOnlyCheck_ = nullptr;
     bool readOnly_ = false;
     std::function<void(bool)> readOnlyChanged_;
+    QCheckBox* sdkServerCheck_ = nullptr;
+    QSpinBox* sdkServerPort_ = nullptr;
+    QLabel* sdkServerStatus_ = nullptr;
     ui::CListUI* updateListControl_ = nullptr;
 
     std::vector<UpdateCatalogueRow> updateRows_;

@@ -2,6 +2,10 @@
 
 namespace t47 {
 
+namespace {
+constexpr int kDefaultSdkPort = 6742;
+}
+
 ProgramOptions ParseProgramOptions(const QStringList& arguments)
 {
     ProgramOptions options;
@@ -26,7 +30,16 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments)
             options.probe = true;
         else if (argument == QLatin1String("--with-serials"))
             options.withSerials = true;
-        else if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+        else if (argument == QLatin1String("--sdk-server"))
+            options.sdkServerPort = kDefaultSdkPort;
+        else if (argument.startsWith(QLatin1String("--sdk-server="))) {
+            bool number = false;
+            const int port = argument.mid(13).toInt(&number);
+            if (number && port >= 1 && port <= 65535)
+                options.sdkServerPort = port;
+            else if (options.error.isEmpty())
+                options.error = argument;
+        } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
             options.help = true;
         else if (options.error.isEmpty())
             options.error = argument;

@@ -5,6 +5,8 @@
 // nothing but reads reach a device. T47_TRACE=FILE records every packet.
 
 #include "app/CMainWnd.h"
+#include "app/SdkServerChoice.h"
+#include "app/SdkServerHost.h"
 #include "app/FontLoader.h"
 #include "app/LightRecorderHost.h"
 #include "bus/MessageBus.h"
@@ -153,7 +155,7 @@ int WriteReport(const t47::ProgramOptions& options)
     return 0;
 }
 
-int RunWindow(QApplication& app, Backends& backends, bool hidden)
+int RunWindow(QApplication& app, Backends& backends, const t47::ProgramOptions& options)
 {
     t47::MessageBusHost bus;
     if (!bus.Listen())
@@ -183,11 +185,25 @@ int RunWindow(QApplication& app, Backends& backends, bool hidden)
     QObject::connect(&power, &t47::PowerEvents::powerChanged, &window, &t47::CMainWnd::OnPowerEvent);
     QObject::connect(&window, &t47::CMainWnd::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // Lighting programs reach the devices while the window runs, and no longer: asked on the
+    // command line for this run, or kept switched on in the settings window.
+    auto sdkServer = std::make_unique<t47::SdkServerHost>(window, dispatcher);
+    const t47::SdkServerChoice sdkChoice = t47::LoadSdkServerChoice();
+    const int sdkPort = options.sdkServerPort != 0 ? options.sdkServerPort : sdkChoice.enabled ? sdkChoice.port : 0;
+    if (sdkPort != 0) {
+        QString error;
+        if (sdkServer->Start("127.0.0.1", static_cast<uint16_t>(sdkPort), &error))
+            std::fprintf(stderr, "t47: lighting programs can connect on 127.0.0.1:%d\n", sdkPort);
+        else
+            std::fprintf(stderr, "t47: the lighting program server could not use port %d: %s\n", sdkPort,
+                         qPrintable(error));
+    }
     window.CenterWindow();
     // Started at log-in, the program waits in the tray; without a tray nothing could bring it up.
-    if (!hidden || !QSystemTrayIcon::isSystemTrayAvailable())
+    if (!options.hidden || !QSystemTrayIcon::isSystemTrayAvailable())
         window.show();
     app.exec();
+    sdkServer.reset(); // its frames go to the devices: it ends before their workers
     window.StopWorkers();
     return 0;
 }
@@ -235,5 +251,5 @@ int main(int argc, char** argv)
     // The command line turns read-only mode on for this run; the settings window's choice holds
     // until it is changed there.
     backends.gate->SetReadOnly(options.readOnly || t47::SavedReadOnlyChoice());
-    return RunWindow(app, backends, options.hidden);
+    return RunWindow(app, backends, options);
 }

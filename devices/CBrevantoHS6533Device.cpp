@@ -195,7 +195,12 @@ bool CBrevantoHS6533Device::SendFrame(std::span<const uint8_t> frame)
 
 int CBrevantoHS6533Device::StreamHostLight()
 {
-    if (!StreamsHostLight())
+    return StreamsHostLight() ? SendPreviewFrame() : 0;
+}
+
+int CBrevantoHS6533Device::SendPreviewFrame()
+{
+    if (!CarriesLightStream())
         return 0;
     return HostLight().Offer(CurrentHostLightFrame(*this), NowMs(),
                              [this](std::span<const uint8_t> frame) { return SendFrame(frame); });

@@ -45,6 +45,7 @@ class CBrevantoHS6533Device : public MousePadLightingDevice
     int PaintPreview() override;
     /// The host-light reports of the preview when it changed (see StreamHostLight).
     int StreamHostLight() override;
+    int SendPreviewFrame() override;
     /// First contact: the profile, which the audio chip then receives, the panels, the light thread.
     void Attach() override;
     /// The profile files, the lighting, the headset settings, the equaliser values in use and the

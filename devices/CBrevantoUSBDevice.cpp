@@ -218,12 +218,22 @@ int CBrevantoUSBDevice::PaintPreview()
 
 bool CBrevantoUSBDevice::StreamsHostLight() const
 {
+    return CarriesLightStream();
+}
+
+bool CBrevantoUSBDevice::CarriesLightStream() const
+{
     return hostLighting_ && channel_.IsConnected() && !channel_.ReceiverMode();
 }
 
 int CBrevantoUSBDevice::StreamHostLight()
 {
-    if (!StreamsHostLight())
+    return StreamsHostLight() ? SendPreviewFrame() : 0;
+}
+
+int CBrevantoUSBDevice::SendPreviewFrame()
+{
+    if (!CarriesLightStream())
         return 0;
     std::vector<uint8_t> stream;
     const int zones = std::min(lightZoneCount_, kStreamBufferSize / 3);

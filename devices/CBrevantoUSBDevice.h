@@ -70,6 +70,13 @@ public:
     /// on synchronised lighting's thread, never on the UI thread. Returns 0, or the back-off in
     /// milliseconds after a failed send, during which further frames are not tried.
     virtual int StreamHostLight();
+    /// True while the link can carry a colour stream: host lighting on a connected wired link,
+    /// whatever the kind's own preview does with it.
+    bool CarriesLightStream() const;
+    /// Sends the preview colours to the device through the host-light stream, for every kind
+    /// (an outside lighting program's per-LED frames take this road). Same result as
+    /// StreamHostLight; 0 without sending when the link carries no stream.
+    virtual int SendPreviewFrame();
     void SetPreviewColour(int zone, LightColor colour) override;
     LightColor GetPreviewColour(int zone) const override;
     virtual void Attach() {}

@@ -11,6 +11,7 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
@@ -690,6 +691,37 @@ bool CLightControlUI::TakeAudioColorOption(int n)
         return false;
     ShowAudioFields(SwatchColour(swatch));
     return true;
+}
+
+// --- a lighting program in control -----------------------------------------------------------------
+
+void CLightControlUI::ShowControllingProgram(const QString& program)
+{
+    auto* line = findChild<QWidget*>(QLatin1String(kProgramLineName));
+    if (line == nullptr) {
+        if (program.isEmpty())
+            return;
+        // Made when first needed: most panels never show it.
+        line = new QWidget(this);
+        line->setObjectName(QLatin1String(kProgramLineName));
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* caption = new QLabel(line);
+        ui::SetControlText(caption, QStringLiteral("light_sdk_program_text"));
+        auto* name = new QLabel(line);
+        name->setObjectName(QStringLiteral("light_sdk_program_name"));
+        row->addWidget(caption);
+        row->addWidget(name, 1);
+        // On top of the effect column; a panel laid out as one column takes it on top of that.
+        auto* column = findChild<QBoxLayout*>(QStringLiteral("light_left_layout"));
+        if (column == nullptr)
+            column = qobject_cast<QVBoxLayout*>(layout());
+        if (column != nullptr)
+            column->insertWidget(0, line);
+    }
+    if (auto* name = line->findChild<QLabel*>(QStringLiteral("light_sdk_program_name")))
+        ui::SetControlPlainText(name, program);
+    line->setVisible(!program.isEmpty());
 }
 
 } // namespace t47

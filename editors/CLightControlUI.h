@@ -109,6 +109,10 @@ class CLightControlUI : public QWidget
     /// Says under the music modes that no sound can be captured, and why (the recorder's
     /// words); an empty reason: sound is being captured, nothing is said.
     void ShowSoundCaptureProblem(const QString& reason);
+    /// Names the lighting program that drives the device's LEDs (OpenRGB SDK), or hides the line
+    /// when `program` is empty. The line sits on top of the panel.
+    void ShowControllingProgram(const QString& program);
+    static constexpr char kProgramLineName[] = "light_sdk_program_line";
 
   private:
     void ShowCaptureNotice();
