@@ -1,7 +1,7 @@
 #include "sdk/DeviceControllers.h"
 
 #include "KeyboardLayoutTable.h"
-#include "editors/LightPanelRules.h"
+#include "lighting/LightPanelRules.h"
 #include "profiles/DeviceKinds.h"
 
 #include <algorithm>
