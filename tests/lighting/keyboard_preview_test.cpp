@@ -1,3 +1,4 @@
+#include "devices/CBrevantoUSBDevice.h"
 #include "lighting/KeyboardLightPreview.h"
 
 #include "sim/SimHidBackend.h"

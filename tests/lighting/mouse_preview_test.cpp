@@ -1,3 +1,4 @@
+#include "devices/CBrevantoUSBDevice.h"
 #include "lighting/MouseLightPreview.h"
 
 #include "sim/SimHidBackend.h"
