@@ -1,0 +1,63 @@
+#pragma once
+// The target of t47ctl when it does the work itself: the device service of a HeadlessDesk in this
+// process (on the machine's devices, or on the simulated ones with --demo). Requests are made as
+// the command line; a write that fails while the commands finish is remembered and answered by
+// Finish.
+
+#include "ctl/Target.h"
+
+#include <chrono>
+
+namespace t47::service {
+class HeadlessDesk;
+class OwnerLoop;
+} // namespace t47::service
+
+namespace t47::ctl {
+
+class LocalTarget final : public Target
+{
+  public:
+    LocalTarget(service::HeadlessDesk& desk, service::OwnerLoop& loop,
+                std::chrono::milliseconds writeTimeout = std::chrono::seconds(30));
+    ~LocalTarget() override;
+
+    std::vector<service::DeviceSummary> Devices() override;
+    Answer<service::DeviceSummary> Describe(int id) override;
+    Answer<int> Find(std::string_view selector) override;
+
+    Answer<std::vector<service::ProfileSummary>> Profiles(int id) override;
+    Result UseProfile(int id, std::string_view name) override;
+    Result NewProfile(int id, std::string_view name) override;
+    Result CopyProfile(int id, std::string_view name, std::string_view newName) override;
+    Result RenameProfile(int id, std::string_view name, std::string_view newName) override;
+    Result DeleteProfile(int id, std::string_view name) override;
+    Result ExportProfile(int id, std::string_view name, const std::filesystem::path& file) override;
+    Result ImportProfile(int id, const std::filesystem::path& file) override;
+    Result ResetProfile(int id) override;
+
+    Answer<LightSetting> Lighting(int id) override;
+    Answer<std::vector<service::EffectInfo>> Effects(int id) override;
+    Result SetLighting(int id, const service::LightRequest& request) override;
+
+    Answer<service::DeviceService::DpiState> Dpi(int id) override;
+    Answer<int> SetDpi(int id, int dpi) override;
+    Result SetDpiStages(int id, const std::vector<int>& dpis) override;
+    Answer<int> ReportRate(int id) override;
+    Result SetReportRate(int id, int hertz) override;
+
+    Result Finish() override;
+    void Watch(const std::function<bool(const service::ServiceEvent&)>& keepGoing) override;
+
+  private:
+    service::DeviceService& Service();
+
+    service::HeadlessDesk& desk_;
+    service::OwnerLoop& loop_;
+    std::chrono::milliseconds writeTimeout_;
+    int subscription_ = 0;
+    std::string failedWrite_; ///< the first part that failed, empty while none did
+    bool deviceLost_ = false;
+};
+
+} // namespace t47::ctl
