@@ -3,6 +3,7 @@
 // real ones; --list prints the HID collections found and ends.
 
 #include "app/CMainWnd.h"
+#include "app/ConfiguratorBus.h"
 #include "app/FontLoader.h"
 #include "app/MessageBus.h"
 #include "app/PowerEvents.h"
@@ -14,6 +15,7 @@
 #include "sim/SimAudioLibrary.h"
 #include "audio/LinuxAudioLibrary.h"
 #include "profiles/DeviceKinds.h"
+#include "service/DeviceLock.h"
 #include "transport/DeviceEntry.h"
 #include "sim/SimDemoDevices.h"
 #include "transport/CompositeHidBackend.h"
@@ -36,6 +38,10 @@
 #include <memory>
 
 namespace {
+
+/// The longest a start of the window waits for a t47ctl that works on the devices alone (its own
+/// discovery and write time-outs end it well before).
+constexpr std::chrono::minutes kCommandLineWait{2};
 
 void ListCollections(t47::HidBackend& backend)
 {
@@ -127,6 +133,9 @@ int RunWindow(QApplication& app, Backends& backends, bool hidden)
         std::fprintf(stderr, "t47: the main window's layout is missing\n");
         return 0;
     }
+    // Scripts, shell extensions and t47ctl reach the running program here.
+    t47::ConfiguratorBus configurator(window.Service());
+    configurator.Register();
     QObject::connect(
         &bus, &t47::MessageBusHost::MessageReceived, &window,
         [&window](const t47::BusMessage& message, const QString&) { window.OnBusMessage(message); });
@@ -172,6 +181,14 @@ int main(int argc, char** argv)
         // Another start of the program is running: it comes forward, this one ends.
         t47::SingleInstance::ActivateRunning();
         return 0;
+    }
+    // A t47ctl that works on the devices alone finishes first; from here on the window holds the
+    // devices and t47ctl goes through its session-bus interface.
+    t47::service::DeviceLock devices;
+    if (!devices.TryAcquire()) {
+        std::fprintf(stderr, "t47: waiting for t47ctl to finish with the devices\n");
+        if (!devices.Acquire(kCommandLineWait))
+            std::fprintf(stderr, "t47: t47ctl still holds the devices; starting anyway\n");
     }
     Backends backends(options.demo);
     return RunWindow(app, backends, options.hidden);
