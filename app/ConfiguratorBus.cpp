@@ -272,6 +272,57 @@ void ConfiguratorBus::SetReportRate(int device, int hertz)
     Check(service_.SetReportRate(device, hertz, kCallerBus));
 }
 
+// --- keys ----------------------------------------------------------------------------------------
+
+namespace {
+
+uint Packed(KeyCode code)
+{
+    return uint(code.type) << 16 | uint(code.high) << 8 | uint(code.low);
+}
+
+} // namespace
+
+QList<int> ConfiguratorBus::Keys(int device, QList<uint>& current, QList<uint>& defaults)
+{
+    const auto keys = service_.Keys(device);
+    if (!Check(keys.result))
+        return {};
+    QList<int> indexes;
+    for (const service::KeyState& key : keys.value) {
+        indexes << key.index;
+        current << Packed(key.current);
+        defaults << Packed(key.defaults);
+    }
+    return indexes;
+}
+
+QStringList ConfiguratorBus::MacroNames(int device)
+{
+    const auto names = service_.MacroNames(device);
+    if (!Check(names.result))
+        return {};
+    QStringList list;
+    for (const std::string& name : names.value)
+        list << Q(name);
+    return list;
+}
+
+void ConfiguratorBus::SetKey(int device, int key, uint function)
+{
+    if (function > 0xFFFFFF) {
+        sendErrorReply(busnames::kErrorBadInput, "a function has three bytes");
+        return;
+    }
+    const KeyCode code{uint8_t(function >> 16), uint8_t(function >> 8), uint8_t(function)};
+    Check(service_.SetKey(device, key, code, kCallerBus));
+}
+
+void ConfiguratorBus::DefaultKey(int device, int key)
+{
+    Check(service_.DefaultKey(device, key, kCallerBus));
+}
+
 // --- writes ----------------------------------------------------------------------------------------
 
 void ConfiguratorBus::WaitForWrites(int device)

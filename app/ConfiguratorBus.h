@@ -55,6 +55,13 @@ class ConfiguratorBus final : public QObject, protected QDBusContext
     int ReportRate(int device);
     void SetReportRate(int device, int hertz);
 
+    /// The keys the device's picture shows: their numbers, and their functions and factory
+    /// functions as (type << 16 | high << 8 | low).
+    QList<int> Keys(int device, QList<uint>& current, QList<uint>& defaults);
+    QStringList MacroNames(int device);
+    void SetKey(int device, int key, uint function);
+    void DefaultKey(int device, int key);
+
     /// Answers once the writes queued for the device have reached it, with an error when one
     /// asked for over the bus was refused meanwhile.
     void WaitForWrites(int device);

@@ -3,6 +3,7 @@
 
 #include "ctl/Commands.h"
 
+#include "ctl/CommandContext.h"
 #include "ctl/Target.h"
 
 #include <json/json.h>
@@ -35,48 +36,6 @@ int ExitCodeOf(Outcome outcome)
 }
 
 namespace {
-
-/// The context of one command: where it prints and how.
-struct Context
-{
-    const Invocation& call;
-    Target& target;
-    const LanguageText& language;
-    std::ostream& out;
-    std::ostream& err;
-    int device = -1;
-
-    int Fail(int code, const std::string& reason) const
-    {
-        err << "t47ctl: " << reason << "\n";
-        return code;
-    }
-    int Fail(const Result& result) const { return Fail(ExitCodeOf(result.outcome), result.reason); }
-    int Usage(const std::string& reason) const { return Fail(kExitUsage, reason); }
-    void Json(const Json::Value& value) const
-    {
-        Json::StreamWriterBuilder writer;
-        writer["indentation"] = "";
-        writer["emitUTF8"] = true;
-        out << Json::writeString(writer, value) << "\n";
-    }
-    /// A change was accepted: wait until it reached the device.
-    int Finish() const
-    {
-        const Result finished = target.Finish();
-        return finished.Ok() ? kExitDone : Fail(finished);
-    }
-    bool ArgCount(size_t count) const { return call.args.size() == count; }
-};
-
-std::optional<int> ParseInt(std::string_view text)
-{
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
-}
 
 std::optional<bool> ParseOnOff(std::string_view text)
 {
@@ -546,6 +505,8 @@ int RunCommand(const Invocation& call, Target& target, const LanguageText& langu
         return Profile(c);
     if (call.noun == "light")
         return Light(c);
+    if (call.noun == "key")
+        return Key(c);
     if (call.noun == "dpi")
         return Dpi(c);
     if (call.noun == "rate")

@@ -17,6 +17,7 @@ Nouns:
   list                         the connected devices
   info                         one device: kind, link, firmware, profile, what it supports
   profile list|get|use|new|copy|rename|delete|export|import|reset
+  key list|get|set|default     what the keys and buttons do
   light get|set|effects        the lighting
   dpi get|set|stages           the mouse's DPI
   rate get|set                 the mouse's report rate
@@ -54,6 +55,23 @@ Describes one device. JSON: {"id", "kind", "name", "link", "path", "firmware", "
   export NAME FILE     writes NAME to FILE
   import FILE          adds the profile in FILE
   reset                the running profile back to the factory settings)"},
+    {"key", R"(Usage: t47ctl [DEVICE] key VERB
+  list                 the keys and what each does
+                       JSON [{"index", "key", "name", "function", "text", "default"}]
+  get KEY              one key                                  JSON {same fields}
+  set KEY FUNCTION     gives the key a function
+  default KEY          the key's factory function back
+KEY is the key's name from "key list" (e.g. left-button, f5, esc) or its number.
+FUNCTION:
+  disabled                        the key does nothing
+  key:NAME                        a keyboard key (key:f5, key:page-up, key:a)
+  ctrl+shift+esc                  modifiers (ctrl shift alt win rctrl rshift ralt rwin) with a key
+  mouse:left|right|middle|back|forward
+  dpi:up|down|cycle               (mouse)
+  media:NAME                      media:play/pause, media:volume-up, media:browser-home, ...
+  system:power|sleep|wake-up
+  macro:NAME                      plays the macro once
+  recoil:1..4                     a recoil profile (mouse))"},
     {"light", R"(Usage: t47ctl [DEVICE] light VERB
   get                  the lighting       JSON {"effect", "mode", "brightness", "speed", "direction",
                                                 "colour", "rainbow"}

@@ -19,6 +19,7 @@ const std::vector<NounVerbs>& Table()
         {"list", {}},
         {"info", {}},
         {"profile", {"list", "get", "use", "new", "copy", "rename", "delete", "export", "import", "reset"}},
+        {"key", {"list", "get", "set", "default"}},
         {"light", {"get", "set", "effects"}},
         {"dpi", {"get", "set", "stages"}},
         {"rate", {"get", "set"}},

@@ -85,4 +85,13 @@ std::string WordOf(std::string_view text)
     return word;
 }
 
+bool SameWord(std::string_view a, std::string_view b)
+{
+    std::string left = WordOf(a);
+    std::string right = WordOf(b);
+    std::erase(left, '-');
+    std::erase(right, '-');
+    return left == right;
+}
+
 } // namespace t47::ctl

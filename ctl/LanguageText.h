@@ -29,5 +29,8 @@ class LanguageText
 /// A text as a command-line word: lower case, blanks and underscores become '-'
 /// ("Colour cycle" → "colour-cycle").
 std::string WordOf(std::string_view text);
+/// Two words are the same name when they differ only in case and the '-' between parts
+/// ("caps-lock", "capslock", "Caps Lock").
+bool SameWord(std::string_view a, std::string_view b);
 
 } // namespace t47::ctl

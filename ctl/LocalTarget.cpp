@@ -72,6 +72,11 @@ Result LocalTarget::SetDpiStages(int id, const std::vector<int>& dpis)
 Answer<int> LocalTarget::ReportRate(int id) { return Service().ReportRate(id); }
 Result LocalTarget::SetReportRate(int id, int hertz) { return Service().SetReportRate(id, hertz, kCallerCommandLine); }
 
+Answer<std::vector<service::KeyState>> LocalTarget::Keys(int id) { return Service().Keys(id); }
+Answer<std::vector<std::string>> LocalTarget::MacroNames(int id) { return Service().MacroNames(id); }
+Result LocalTarget::SetKey(int id, int index, KeyCode code) { return Service().SetKey(id, index, code, kCallerCommandLine); }
+Result LocalTarget::DefaultKey(int id, int index) { return Service().DefaultKey(id, index, kCallerCommandLine); }
+
 Result LocalTarget::Finish()
 {
     if (!desk_.FinishWrites(writeTimeout_))

@@ -46,6 +46,11 @@ class LocalTarget final : public Target
     Answer<int> ReportRate(int id) override;
     Result SetReportRate(int id, int hertz) override;
 
+    Answer<std::vector<service::KeyState>> Keys(int id) override;
+    Answer<std::vector<std::string>> MacroNames(int id) override;
+    Result SetKey(int id, int index, KeyCode code) override;
+    Result DefaultKey(int id, int index) override;
+
     Result Finish() override;
     void Watch(const std::function<bool(const service::ServiceEvent&)>& keepGoing) override;
 

@@ -235,6 +235,39 @@ class BusTarget final : public Target
     }
     Result SetReportRate(int id, int hertz) override { return ResultOf(Call("SetReportRate", {id, hertz})); }
 
+    Answer<std::vector<service::KeyState>> Keys(int id) override
+    {
+        const QDBusMessage reply = Call("Keys", {id});
+        const Result result = ResultOf(reply);
+        if (!result.Ok() || reply.arguments().size() < 3)
+            return {result.Ok() ? Result::Fail(Outcome::DeviceFailed, "the running program gave no answer") : result};
+        const QList<int> indexes = IntsOf(reply.arguments()[0]);
+        const QList<uint> current = qdbus_cast<QList<uint>>(reply.arguments()[1].value<QDBusArgument>());
+        const QList<uint> defaults = qdbus_cast<QList<uint>>(reply.arguments()[2].value<QDBusArgument>());
+        const auto unpack = [](uint packed) {
+            return KeyCode{uint8_t(packed >> 16), uint8_t(packed >> 8), uint8_t(packed)};
+        };
+        std::vector<service::KeyState> keys;
+        for (qsizetype at = 0; at < indexes.size() && at < current.size() && at < defaults.size(); ++at)
+            keys.push_back({indexes[at], unpack(current[at]), unpack(defaults[at])});
+        return {result, std::move(keys)};
+    }
+    Answer<std::vector<std::string>> MacroNames(int id) override
+    {
+        return First<std::vector<std::string>>(Call("MacroNames", {id}), [](const QVariant& v) {
+            std::vector<std::string> names;
+            for (const QString& name : v.toStringList())
+                names.push_back(name.toStdString());
+            return names;
+        });
+    }
+    Result SetKey(int id, int index, KeyCode code) override
+    {
+        const uint packed = uint(code.type) << 16 | uint(code.high) << 8 | uint(code.low);
+        return ResultOf(Call("SetKey", {id, index, packed}));
+    }
+    Result DefaultKey(int id, int index) override { return ResultOf(Call("DefaultKey", {id, index})); }
+
     Result Finish() override
     {
         // Every device the commands touched: the program knows which have writes queued.

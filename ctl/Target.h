@@ -45,6 +45,11 @@ class Target
     virtual Answer<int> ReportRate(int id) = 0;
     virtual Result SetReportRate(int id, int hertz) = 0;
 
+    virtual Answer<std::vector<service::KeyState>> Keys(int id) = 0;
+    virtual Answer<std::vector<std::string>> MacroNames(int id) = 0;
+    virtual Result SetKey(int id, int index, KeyCode code) = 0;
+    virtual Result DefaultKey(int id, int index) = 0;
+
     /// Waits until what the commands queued has reached the devices; the failure of a write
     /// (the device refused it, or went away) is the answer.
     virtual Result Finish() = 0;

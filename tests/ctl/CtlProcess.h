@@ -22,6 +22,15 @@ struct CtlRun
     std::string out;
     std::string err;
 
+    /// The output as JSON; null when it is none (for waits that try again).
+    Json::Value TryJson() const
+    {
+        Json::Value value;
+        Json::CharReaderBuilder reader;
+        std::string errors;
+        std::istringstream in(out);
+        return Json::parseFromStream(reader, in, &value, &errors) ? value : Json::Value();
+    }
     Json::Value Json() const
     {
         Json::Value value;

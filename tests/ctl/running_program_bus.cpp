@@ -70,8 +70,11 @@ class RunningProgram : public ::testing::Test
         ASSERT_EQ(::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
         ASSERT_TRUE(WaitFor([] { return Shell(*home_, "busctl --user status org.t47.Configurator") == 0; }, 60s))
             << "the program did not offer its interface";
-        ASSERT_TRUE(WaitFor([] { return RunCtl(*home_, {"--json", "list"}).Json().size() == 4; }, 60s))
+        ASSERT_TRUE(WaitFor([] { return RunCtl(*home_, {"--json", "list"}).TryJson().size() == 4; }, 60s))
             << "the program did not find the simulated devices";
+        // Listed devices may still be making their first contact (reading their tables).
+        ASSERT_TRUE(WaitFor([] { return RunCtl(*home_, {"--json", "mouse", "dpi", "get"}).TryJson()["step"].asInt() > 0; }, 60s))
+            << "the mouse did not make its first contact";
     }
     static void TearDownTestSuite()
     {
@@ -117,6 +120,10 @@ TEST_F(RunningProgram, ChangesGoThroughTheProgramAndShowInItsStateAndFiles)
             listed = ReadText(entry.path()).find("Racing") != std::string::npos;
     EXPECT_TRUE(listed);
 
+    ASSERT_EQ(RunCtl(*home_, {"mouse", "key", "set", "back-button", "key:f5"}).code, 0);
+    EXPECT_EQ(RunCtl(*home_, {"--json", "mouse", "key", "get", "back-button"}).Json()["function"].asString(), "key:f5");
+    ASSERT_EQ(RunCtl(*home_, {"mouse", "key", "default", "back-button"}).code, 0);
+
     ASSERT_EQ(RunCtl(*home_, {"pad", "light", "set", "static", "--colour", "00ff80"}).code, 0);
     EXPECT_EQ(RunCtl(*home_, {"--json", "pad", "light", "get"}).Json()["colour"].asString(), "00ff80");
 }
@@ -159,6 +166,8 @@ TEST_F(RunningProgram, RefusalsKeepTheirExitCodesOverTheBus)
         {{"toaster", "info"}, 4, "toaster"},
         {{"mouse", "profile", "use", "Nope"}, 2, "no profile named"},
         {{"pad", "light", "set", "static", "--speed", "1"}, 2, "no speed"},
+        {{"mouse", "key", "set", "left-button", "disabled"}, 2, "left mouse button must stay"},
+        {{"keyboard", "key", "set", "esc", "recoil:1"}, 3, "no DPI or recoil"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));

@@ -96,6 +96,12 @@ TEST_F(CtlDemo, BadInputIsRefusedWithItsExitCodeAndOneLineAndNothingWritten)
         {{"mouse", "profile", "delete", "profile1"}, 2, "last profile"},
         {{"mouse", "profile", "import", "/nonexistent/file.json"}, 2, "no profile file"},
         {{"mouse", "profile", "rename", "profile1"}, 2, "takes 2 arguments"},
+        {{"mouse", "key", "set", "wing-button", "mouse:back"}, 2, "no key \"wing-button\""},
+        {{"mouse", "key", "set", "left-button", "mouse:back"}, 2, "left mouse button must stay"},
+        {{"keyboard", "key", "set", "f1", "dpi:up"}, 3, "no DPI"},
+        {{"keyboard", "key", "set", "f1", "key:F13"}, 2, "no key \"F13\""},
+        {{"mouse", "key", "set", "back-button", "macro:Nope"}, 2, "no macro named"},
+        {{"pad", "key", "list"}, 3, "only the keyboard and the mouse"},
     };
     const std::filesystem::path data = home_.Path() / "data";
     const auto before = Snapshot(data);
@@ -199,6 +205,29 @@ TEST_F(CtlDemo, ProfilesAreManagedAndTheListFileFollows)
     ASSERT_EQ(Run({"mouse", "profile", "import", file}).code, 0);
     EXPECT_EQ(list().size(), 3u);
     ASSERT_EQ(Run({"mouse", "profile", "reset"}).code, 0);
+}
+
+TEST_F(CtlDemo, KeysAreNamedAsTheWindowNamesThemAndTakeFunctions)
+{
+    const CtlRun list = Run({"--json", "mouse", "key", "list"});
+    ASSERT_EQ(list.code, 0) << list.err;
+    bool backListed = false;
+    for (const Json::Value& key : list.Json()) {
+        for (const char* field : {"index", "key", "name", "function", "text", "default"})
+            EXPECT_TRUE(key.isMember(field)) << field;
+        backListed = backListed || (key["key"].asString() == "back-button" && key["function"].asString() == "mouse:back");
+    }
+    ASSERT_TRUE(backListed) << list.out;
+
+    ASSERT_EQ(Run({"mouse", "key", "set", "back-button", "ctrl+shift+esc"}).code, 0);
+    const Json::Value back = Run({"--json", "mouse", "key", "get", "back-button"}).Json();
+    EXPECT_EQ(back["function"].asString(), "ctrl+shift+esc");
+    EXPECT_EQ(back["default"].asString(), "mouse:back");
+    ASSERT_EQ(Run({"keyboard", "key", "set", "capslock", "media:volume-up"}).code, 0);
+    EXPECT_EQ(Run({"--json", "keyboard", "key", "get", "caps-lock"}).Json()["text"].asString(), "Volume up");
+
+    ASSERT_EQ(Run({"mouse", "key", "default", "back-button"}).code, 0);
+    EXPECT_EQ(Run({"--json", "mouse", "key", "get", "back-button"}).Json()["function"].asString(), "mouse:back");
 }
 
 TEST_F(CtlDemo, HelpForTheProgramAndEveryNoun)
