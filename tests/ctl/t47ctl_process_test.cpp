@@ -230,6 +230,44 @@ TEST_F(CtlDemo, KeysAreNamedAsTheWindowNamesThemAndTakeFunctions)
     EXPECT_EQ(Run({"--json", "mouse", "key", "get", "back-button"}).Json()["function"].asString(), "mouse:back");
 }
 
+TEST_F(CtlDemo, BashCompletionOffersDevicesNounsVerbsKeysFunctionsAndEffects)
+{
+    const std::string completion = std::string(T47_SOURCE_DIR) + "/packaging/linux/completion/t47ctl";
+    struct Case
+    {
+        std::vector<std::string> words; ///< the last is the word being completed
+        std::string offered;
+    };
+    const Case cases[] = {
+        {{"--demo", ""}, "mouse"},
+        {{"--demo", ""}, "profile"},
+        {{"--demo", "mouse", ""}, "dpi"},
+        {{"--demo", "mouse", "dpi", ""}, "stages"},
+        {{"--demo", "mouse", "key", "set", ""}, "back-button"},
+        {{"--demo", "mouse", "key", "set", "back-button", "mouse:b"}, "mouse:back"},
+        {{"--demo", "keyboard", "key", "set", "esc", "key:f1"}, "key:f12"},
+        {{"--demo", "keyboard", "light", "set", ""}, "breathing"},
+        {{"--demo", "mouse", "profile", "use", ""}, "profile1"},
+    };
+    for (const Case& c : cases) {
+        std::string words = "t47ctl";
+        for (const std::string& word : c.words)
+            words += " " + ShellQuoted(word);
+        const std::string script = "source " + ShellQuoted(completion) + "; COMP_WORDS=(" + words +
+                                   "); COMP_CWORD=" + std::to_string(c.words.size()) +
+                                   "; _t47ctl; printf '%s\\n' \"${COMPREPLY[@]}\"";
+        const auto outFile = home_.Path() / "completion.txt";
+        const std::string command = "env PATH=" + ShellQuoted(std::string(T47_BIN_DIR)) + ":\"$PATH\" XDG_DATA_HOME=" +
+                                    ShellQuoted((home_.Path() / "data").string()) + " XDG_RUNTIME_DIR=" +
+                                    ShellQuoted(home_.Path().string()) + " bash -c " + ShellQuoted(script) + " >" +
+                                    ShellQuoted(outFile.string()) + " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const std::string offered = "\n" + ReadText(outFile);
+        EXPECT_NE(offered.find("\n" + c.offered + "\n"), std::string::npos)
+            << ::testing::PrintToString(c.words) << " offered:" << offered;
+    }
+}
+
 TEST_F(CtlDemo, HelpForTheProgramAndEveryNoun)
 {
     const CtlRun program = RunCtl(home_, {"--help"});
