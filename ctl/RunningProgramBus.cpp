@@ -14,6 +14,8 @@
 #include <QEventLoop>
 #include <QObject>
 
+#include <set>
+
 namespace t47::ctl {
 namespace {
 
@@ -57,6 +59,12 @@ class BusTarget final : public Target
     /// The calls come back as messages: the first argument is the answer.
     QDBusMessage Call(const QString& method, const QVariantList& arguments = {}, int timeoutMs = -1)
     {
+        // Finish waits only for the devices a change went to.
+        static const QStringList kWrites = {"UseProfile", "NewProfile", "CopyProfile", "RenameProfile",
+                                            "DeleteProfile", "ImportProfile", "ResetProfile", "SetLighting",
+                                            "SetDpi", "SetDpiStages", "SetReportRate", "SetKey", "DefaultKey"};
+        if (kWrites.contains(method) && !arguments.isEmpty())
+            changed_.insert(arguments.front().toInt());
         QDBusMessage call = QDBusMessage::createMethodCall(busnames::kService, busnames::kPath, busnames::kInterface, method);
         call.setArguments(arguments);
         return QDBusConnection::sessionBus().call(call, QDBus::Block, timeoutMs);
@@ -270,17 +278,17 @@ class BusTarget final : public Target
 
     Result Finish() override
     {
-        // Every device the commands touched: the program knows which have writes queued.
-        const QDBusMessage ids = Call("Devices");
-        if (ids.type() == QDBusMessage::ErrorMessage || ids.arguments().isEmpty())
-            return ResultOf(ids);
-        for (int id : IntsOf(ids.arguments().front()))
+        for (int id : changed_)
             if (const Result written = ResultOf(Call("WaitForWrites", {id}, kWriteWaitMs)); !written.Ok())
                 return written;
+        changed_.clear();
         return Result::Done();
     }
 
     void Watch(const std::function<bool(const service::ServiceEvent&)>& keepGoing) override;
+
+  private:
+    std::set<int> changed_;
 };
 
 /// Turns the program's signals back into service events for Watch.
