@@ -337,6 +337,12 @@ void ConfiguratorBus::AnswerWhenWritten(int device, const QDBusMessage& call)
         QTimer::singleShot(kWritePollMs, this, [this, device, call] { AnswerWhenWritten(device, call); });
         return;
     }
+    // A device that went away had its queue dropped: what was asked did not reach it.
+    if (!service_.Describe(device).Ok()) {
+        QDBusConnection::sessionBus().send(
+            call.createErrorReply(busnames::kErrorNoDevice, "the device went away before it had the change"));
+        return;
+    }
     const auto failed = failedWrites_.find(device);
     if (failed != failedWrites_.end()) {
         QDBusConnection::sessionBus().send(call.createErrorReply(

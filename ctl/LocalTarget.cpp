@@ -13,10 +13,10 @@ LocalTarget::LocalTarget(service::HeadlessDesk& desk, service::OwnerLoop& loop, 
     : desk_(desk), loop_(loop), writeTimeout_(writeTimeout)
 {
     subscription_ = Service().Subscribe([this](const ServiceEvent& event) {
-        if (event.kind == ServiceEvent::Kind::WriteFailed && failedWrite_.empty())
+        if (event.kind == ServiceEvent::Kind::WriteFailed && event.origin == kCallerCommandLine && failedWrite_.empty())
             failedWrite_ = event.what.empty() ? "a write" : event.what;
         if (event.kind == ServiceEvent::Kind::DeviceRemoved)
-            deviceLost_ = true;
+            removed_.insert(event.device);
     });
 }
 
@@ -35,47 +35,59 @@ Answer<service::DeviceSummary> LocalTarget::Describe(int id) { return Service().
 Answer<int> LocalTarget::Find(std::string_view selector) { return Service().Find(selector); }
 
 Answer<std::vector<service::ProfileSummary>> LocalTarget::Profiles(int id) { return Service().Profiles(id); }
-Result LocalTarget::UseProfile(int id, std::string_view name) { return Service().UseProfile(id, name, kCallerCommandLine); }
-Result LocalTarget::NewProfile(int id, std::string_view name) { return Service().NewProfile(id, name, kCallerCommandLine); }
+Result LocalTarget::UseProfile(int id, std::string_view name) { return Changed(id, Service().UseProfile(id, name, kCallerCommandLine)); }
+Result LocalTarget::NewProfile(int id, std::string_view name) { return Changed(id, Service().NewProfile(id, name, kCallerCommandLine)); }
 Result LocalTarget::CopyProfile(int id, std::string_view name, std::string_view newName)
 {
-    return Service().CopyProfile(id, name, newName, kCallerCommandLine);
+    return Changed(id, Service().CopyProfile(id, name, newName, kCallerCommandLine));
 }
 Result LocalTarget::RenameProfile(int id, std::string_view name, std::string_view newName)
 {
-    return Service().RenameProfile(id, name, newName, kCallerCommandLine);
+    return Changed(id, Service().RenameProfile(id, name, newName, kCallerCommandLine));
 }
-Result LocalTarget::DeleteProfile(int id, std::string_view name) { return Service().DeleteProfile(id, name, kCallerCommandLine); }
+Result LocalTarget::DeleteProfile(int id, std::string_view name) { return Changed(id, Service().DeleteProfile(id, name, kCallerCommandLine)); }
 Result LocalTarget::ExportProfile(int id, std::string_view name, const std::filesystem::path& file)
 {
     return Service().ExportProfile(id, name, file);
 }
 Result LocalTarget::ImportProfile(int id, const std::filesystem::path& file)
 {
-    return Service().ImportProfile(id, file, kCallerCommandLine);
+    return Changed(id, Service().ImportProfile(id, file, kCallerCommandLine));
 }
-Result LocalTarget::ResetProfile(int id) { return Service().ResetProfile(id, kCallerCommandLine); }
+Result LocalTarget::ResetProfile(int id) { return Changed(id, Service().ResetProfile(id, kCallerCommandLine)); }
 
 Answer<LightSetting> LocalTarget::Lighting(int id) { return Service().Lighting(id); }
 Answer<std::vector<service::EffectInfo>> LocalTarget::Effects(int id) { return Service().Effects(id); }
 Result LocalTarget::SetLighting(int id, const service::LightRequest& request)
 {
-    return Service().SetLighting(id, request, kCallerCommandLine);
+    return Changed(id, Service().SetLighting(id, request, kCallerCommandLine));
 }
 
 Answer<service::DeviceService::DpiState> LocalTarget::Dpi(int id) { return Service().Dpi(id); }
-Answer<int> LocalTarget::SetDpi(int id, int dpi) { return Service().SetDpi(id, dpi, kCallerCommandLine); }
+Answer<int> LocalTarget::SetDpi(int id, int dpi)
+{
+    Answer<int> set = Service().SetDpi(id, dpi, kCallerCommandLine);
+    set.result = Changed(id, set.result);
+    return set;
+}
 Result LocalTarget::SetDpiStages(int id, const std::vector<int>& dpis)
 {
-    return Service().SetDpiStages(id, dpis, kCallerCommandLine);
+    return Changed(id, Service().SetDpiStages(id, dpis, kCallerCommandLine));
 }
 Answer<int> LocalTarget::ReportRate(int id) { return Service().ReportRate(id); }
-Result LocalTarget::SetReportRate(int id, int hertz) { return Service().SetReportRate(id, hertz, kCallerCommandLine); }
+Result LocalTarget::SetReportRate(int id, int hertz) { return Changed(id, Service().SetReportRate(id, hertz, kCallerCommandLine)); }
 
 Answer<std::vector<service::KeyState>> LocalTarget::Keys(int id) { return Service().Keys(id); }
 Answer<std::vector<std::string>> LocalTarget::MacroNames(int id) { return Service().MacroNames(id); }
-Result LocalTarget::SetKey(int id, int index, KeyCode code) { return Service().SetKey(id, index, code, kCallerCommandLine); }
-Result LocalTarget::DefaultKey(int id, int index) { return Service().DefaultKey(id, index, kCallerCommandLine); }
+Result LocalTarget::SetKey(int id, int index, KeyCode code) { return Changed(id, Service().SetKey(id, index, code, kCallerCommandLine)); }
+Result LocalTarget::DefaultKey(int id, int index) { return Changed(id, Service().DefaultKey(id, index, kCallerCommandLine)); }
+
+Result LocalTarget::Changed(int id, Result result)
+{
+    if (result.Ok())
+        changed_.insert(id);
+    return result;
+}
 
 Result LocalTarget::Finish()
 {
@@ -83,8 +95,9 @@ Result LocalTarget::Finish()
         return Result::Fail(Outcome::DeviceFailed, "the device did not take the change in time");
     if (!failedWrite_.empty())
         return Result::Fail(Outcome::DeviceFailed, "the device refused the " + failedWrite_ + " write");
-    if (deviceLost_)
-        return Result::Fail(Outcome::NoDevice, "a device went away while the change was written");
+    for (int id : changed_)
+        if (removed_.count(id) != 0)
+            return Result::Fail(Outcome::NoDevice, "the device went away before it had the change");
     return Result::Done();
 }
 

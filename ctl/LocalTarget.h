@@ -7,6 +7,7 @@
 #include "ctl/Target.h"
 
 #include <chrono>
+#include <set>
 
 namespace t47::service {
 class HeadlessDesk;
@@ -61,8 +62,12 @@ class LocalTarget final : public Target
     service::OwnerLoop& loop_;
     std::chrono::milliseconds writeTimeout_;
     int subscription_ = 0;
-    std::string failedWrite_; ///< the first part that failed, empty while none did
-    bool deviceLost_ = false;
+    /// Notes a device a change went to, and passes the result on.
+    Result Changed(int id, Result result);
+
+    std::string failedWrite_; ///< the first part asked for here that failed, empty while none did
+    std::set<int> changed_;   ///< devices a change went to
+    std::set<int> removed_;   ///< devices that went away meanwhile
 };
 
 } // namespace t47::ctl
