@@ -5,6 +5,7 @@
 // nothing but reads reach a device. T47_TRACE=FILE records every packet.
 
 #include "app/CMainWnd.h"
+#include "app/ConfiguratorBus.h"
 #include "app/SdkServerChoice.h"
 #include "app/SdkServerHost.h"
 #include "app/FontLoader.h"
@@ -21,6 +22,7 @@
 #include "audio/LinuxAudioLibrary.h"
 #include "profiles/DeviceKinds.h"
 #include "report/HardwareReport.h"
+#include "service/DeviceLock.h"
 #include "transport/DeviceEntry.h"
 #include "sim/SimDemoDevices.h"
 #include "sim/SimKeptMemory.h"
@@ -46,6 +48,10 @@
 #include <memory>
 
 namespace {
+
+/// The longest a start of the window waits for a t47ctl that works on the devices alone (its own
+/// discovery and write time-outs end it well before).
+constexpr std::chrono::minutes kCommandLineWait{2};
 
 void ListCollections(t47::HidBackend& backend)
 {
@@ -178,6 +184,9 @@ int RunWindow(QApplication& app, Backends& backends, const t47::ProgramOptions& 
         std::fprintf(stderr, "t47: the main window's layout is missing\n");
         return 0;
     }
+    // Scripts, shell extensions and t47ctl reach the running program here.
+    t47::ConfiguratorBus configurator(window.Service());
+    configurator.Register();
     QObject::connect(
         &bus, &t47::MessageBusHost::MessageReceived, &window,
         [&window](const t47::BusMessage& message, const QString&) { window.OnBusMessage(message); });
@@ -246,6 +255,14 @@ int main(int argc, char** argv)
         // Another start of the program is running: it comes forward, this one ends.
         t47::SingleInstance::ActivateRunning();
         return 0;
+    }
+    // A t47ctl that works on the devices alone finishes first; from here on the window holds the
+    // devices and t47ctl goes through its session-bus interface.
+    t47::service::DeviceLock devices;
+    if (!devices.TryAcquire()) {
+        std::fprintf(stderr, "t47: waiting for t47ctl to finish with the devices\n");
+        if (!devices.Acquire(kCommandLineWait))
+            std::fprintf(stderr, "t47: t47ctl still holds the devices; starting anyway\n");
     }
     Backends backends(options);
     // The command line turns read-only mode on for this run; the settings window's choice holds

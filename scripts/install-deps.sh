@@ -11,6 +11,7 @@ packages=(
   libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool libxcb1-dev
+  dbus-daemon systemd
   clang libclang-rt-14-dev
 )
 # --bench: also what the hand-run GUI footprint benchmark needs (bench/gui_footprint): the

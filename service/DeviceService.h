@@ -18,6 +18,7 @@
 //    profile lists given to AddDevice must outlive the service or its Stop.
 
 #include "devices/DeviceWrite.h"
+#include "devices/KeyboardFactoryKeys.h"
 #include "profiles/ProfileRecords.h"
 #include "service/ServiceEvents.h"
 #include "service/ServiceResult.h"
@@ -84,6 +85,14 @@ struct EffectInfo
     bool direction = false;
     bool colour = false;
     bool multiColour = false;
+};
+
+/// One key or button of a keyboard or mouse: its place in the key table and what it does.
+struct KeyState
+{
+    int index = 0;
+    KeyCode current;
+    KeyCode defaults;
 };
 
 class DeviceService
@@ -165,6 +174,17 @@ class DeviceService
     Result SetReportRate(int id, int hertz, int origin);
     /// The four recoil files as the mouse's shoot image, through the strand.
     Result SendRecoil(int id, int origin);
+
+    // --- keys (ServiceKeys.cpp) -----------------------------------------------------------------
+    /// The keys the device's picture shows, in table order (keyboard and mouse).
+    Answer<std::vector<KeyState>> Keys(int id) const;
+    /// The names of the macros keys can play, in the order a macro function counts them.
+    Answer<std::vector<std::string>> MacroNames(int id) const;
+    /// Gives a key a function; a function of a kind the device does not offer, a macro that does
+    /// not exist, or taking the mouse's last left button away is refused with nothing changed.
+    Result SetKey(int id, int index, KeyCode code, int origin);
+    /// The key's factory function back.
+    Result DefaultKey(int id, int index, int origin);
 
     // --- writes --------------------------------------------------------------------------------
     /// Writes the device's settings, macro image and key table through its strand, in that
