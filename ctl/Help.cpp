@@ -22,6 +22,8 @@ Nouns:
   dpi get|set|stages           the mouse's DPI
   rate get|set                 the mouse's report rate
   watch                        prints the changes as they happen
+  report [FILE] [--probe] [--with-serials]
+                               a hardware report to attach to a bug report
 
 Options:
   --json     print answers as JSON, one object a line
@@ -94,6 +96,12 @@ Prints the changes as they happen until interrupted.
 JSON, one object a line: {"event", "device", "what", "done", "total", "origin"}
 event: device-added, device-removed, profile-changed, profiles-changed, setting-changed,
 write-progress, write-failed; origin: device, window, command-line, bus, sdk)"},
+    {"report", R"(Usage: t47ctl report [FILE] [--probe] [--with-serials]
+Writes a hardware report to attach to a bug report: program version, system, the udev rule, every
+HID node with its identity, permissions and report descriptor, firmware versions. JSON when FILE
+ends in .json, text otherwise; standard output without FILE. Nothing is written to any device.
+  --probe          also ask each supported device a fixed set of reads and include the packets
+  --with-serials   keep the devices' serial numbers (left out otherwise))"},
 };
 
 } // namespace

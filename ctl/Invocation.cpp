@@ -24,6 +24,7 @@ const std::vector<NounVerbs>& Table()
         {"dpi", {"get", "set", "stages"}},
         {"rate", {"get", "set"}},
         {"watch", {}},
+        {"report", {}},
     };
     return table;
 }
@@ -63,7 +64,7 @@ std::string_view DefaultVerb(std::string_view noun)
 
 bool TakesNoDevice(std::string_view noun)
 {
-    return noun == "list" || noun == "watch";
+    return noun == "list" || noun == "watch" || noun == "report";
 }
 
 Parsed ParseCommandLine(const std::vector<std::string>& arguments)

@@ -8,11 +8,13 @@
 #include "ctl/LocalTarget.h"
 #include "ctl/RunningProgram.h"
 #include "profiles/DeviceKinds.h"
+#include "report/HardwareReport.h"
 #include "service/DeviceLock.h"
 #include "service/HeadlessDesk.h"
 #include "service/OwnerLoop.h"
 #include "sim/SimAudioLibrary.h"
 #include "sim/SimDemoDevices.h"
+#include "transport/DeviceAccess.h"
 #include "transport/DeviceEntry.h"
 #include "transport/HidapiBackend.h"
 
@@ -50,10 +52,50 @@ int RunDemo(const t47::ctl::Invocation& call)
     return RunOnDesk(call, backend, &audio);
 }
 
+/// "report [FILE] [--probe] [--with-serials]": the hardware report t47 --report writes. It never
+/// writes to a device, so it needs neither the running program nor the devices' lock.
+int WriteReport(const t47::ctl::Invocation& call)
+{
+    t47::report::ReportOptions options;
+    options.programVersion = T47_VERSION;
+    std::string file;
+    for (const std::string& argument : call.args) {
+        if (argument == "--probe")
+            options.probe = true;
+        else if (argument == "--with-serials")
+            options.withSerials = true;
+        else if (file.empty() && !argument.empty() && argument[0] != '-')
+            file = argument;
+        else {
+            std::cerr << "t47ctl: report takes [FILE] [--probe] [--with-serials], not \"" << argument << "\"\n";
+            return t47::ctl::kExitUsage;
+        }
+    }
+    t47::HidapiBackend real;
+    t47::sim::SimHidBackend simulated;
+    t47::sim::DemoDevices devices;
+    if (call.demo)
+        devices = t47::sim::PlugDemoDevices(simulated);
+    else
+        options.hidrawIdentities = [&real] { return real.Identities(); };
+    t47::HidBackend& backend = call.demo ? static_cast<t47::HidBackend&>(simulated) : real;
+    const t47::report::HardwareReport report = t47::report::BuildHardwareReport(backend, options);
+    std::string error;
+    if (!t47::report::WriteHardwareReport(report, file, error)) {
+        std::cerr << "t47ctl: " << error << "\n";
+        return kExitDeviceFailed;
+    }
+    return t47::ctl::kExitDone;
+}
+
 int RunAlone(const t47::ctl::Invocation& call, t47::service::DeviceLock& lock)
 {
     (void)lock; // held for as long as this runs
     t47::HidapiBackend backend;
+    // A supported device this user may not open is absent from the list: say so, with the fix.
+    if (call.noun == "list")
+        if (const std::vector<t47::RefusedNode> refused = t47::FindRefusedNodes(backend); !refused.empty())
+            std::cerr << t47::PermissionNoticeText(refused, t47::UdevRuleInstalled()) << "\n";
     std::unique_ptr<t47::AudioConfigLibrary> audio;
     for (const t47::SupportedRow& row : t47::kSupportedDevices)
         if (row.kindCode == t47::kKindHeadset)
@@ -80,6 +122,8 @@ int main(int argc, char** argv)
         std::cout << t47::ctl::HelpText(call.noun);
         return 0;
     }
+    if (call.noun == "report")
+        return WriteReport(call);
     if (call.demo)
         return RunDemo(call);
 

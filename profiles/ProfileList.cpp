@@ -516,8 +516,8 @@ bool ProfileList::CopyProfile()
 
 bool ProfileList::CopyProfileAt(int position, const std::string& name)
 {
-    if (position < 0 || static_cast<std::size_t>(position) >= items_.size() ||
-        items_.size() >= static_cast<std::size_t>(kMaxAddedProfiles) || IsBlank(name) || NameTaken(name)) {
+    // Copies are not held to the 50 profiles that AddProfile stops at.
+    if (position < 0 || static_cast<std::size_t>(position) >= items_.size() || IsBlank(name) || NameTaken(name)) {
         return false;
     }
     const Json::Value source = readjsonFile(ProfilePath(UuidAt(ReloadList(), position)));

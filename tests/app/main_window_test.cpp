@@ -265,6 +265,7 @@ TEST_F(MainWindowTest, AProfileSwitchPrunesLostMacrosAndSendsTheMacroImageBefore
     keyboard->Firmware()->ClearRequests();
 
     dispatcher.Advance(kTimerProfileSwitchMs);
+    ASSERT_TRUE(Pump([this] { return DeviceWritesDone(); })); // the keyboard's strand writes it
     EXPECT_EQ(device->KeyList().at(kKeyS).current, device->KeyList().at(kKeyS).defaults)
         << "the key on the lost macro is pruned";
     EXPECT_EQ(device->KeyList().at(kKeyA).current.type, 0x70);

@@ -284,3 +284,28 @@ TEST_F(CtlDemo, HelpForTheProgramAndEveryNoun)
 
 } // namespace
 } // namespace t47::test
+
+namespace t47::test {
+namespace {
+
+TEST_F(CtlDemo, ReportWritesTheHardwareReportAndRefusesWhatItDoesNotTake)
+{
+    const std::filesystem::path file = home_.Path() / "report.json";
+    const CtlRun run = Run({"report", file.string(), "--probe"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    Json::Value report;
+    ASSERT_TRUE(Json::Reader().parse(ReadText(file), report)) << "the file is JSON";
+    EXPECT_FALSE(report["program_version"].asString().empty());
+    EXPECT_GE(report["hid_nodes"].size(), 4u) << "the four simulated devices' nodes";
+    EXPECT_TRUE(report.isMember("probe"));
+    for (const Json::Value& node : report["hid_nodes"])
+        EXPECT_TRUE(node["serial"].isNull()) << "serials only when asked";
+
+    const CtlRun wrong = Run({"report", "--loud"});
+    EXPECT_EQ(wrong.code, 2);
+    EXPECT_NE(wrong.err.find("--loud"), std::string::npos) << wrong.err;
+    EXPECT_EQ(Run({"keyboard", "report"}).code, 2) << "a report is of the whole machine";
+}
+
+} // namespace
+} // namespace t47::test
