@@ -238,9 +238,11 @@ void CSetWnd::ShowUpdateStatus()
 void CSetWnd::ShowRetryButton()
 {
     // A check that left rows unanswered can be run again; while one runs there is nothing to retry.
+    // A device whose version is unknown is never asked about: a retry would not change its row.
     bool unanswered = false;
     for (const UpdateListRow& row : updateList_.Rows())
-        unanswered = unanswered || (row.checkDone && row.info.outcome != UpdateCheckOutcome::Answered);
+        unanswered = unanswered || (!VersionUnknown(row.source) && row.checkDone &&
+                                    row.info.outcome != UpdateCheckOutcome::Answered);
     if (QWidget* retry = FindControl(kRetryButton))
         retry->setVisible(updateList_.CheckFinished() && unanswered &&
                           updateList_.Status() != update_status::kUpdating);

@@ -199,6 +199,9 @@ class CBrevantoMouseDevice : public CBrevantoUSBDevice
     bool ValidStage(int stage) const { return stage >= 0 && stage < kStageCount; }
     /// In receiver mode the device behind the receiver must answer the link query.
     bool LinkAnswers();
+    /// Before a transfer (on whichever thread runs it): the link answers and the information
+    /// block is read afresh and kept. False when either failed.
+    bool ReadInfoForTransfer(std::array<uint8_t, CommandChannel::kDeviceInfoSize>& info);
     /// Begin, write, end, each after the link check. True when every step succeeded.
     template <typename Write> bool RunTransfer(Write&& write);
     MouseSettingsBlock MakeSettingsBlock(int value, int flag, int screenWidth, int screenHeight);

@@ -19,6 +19,15 @@ bool CBrevantoMouseDevice::LinkAnswers()
     return !Channel().ReceiverMode() || Channel().QueryLink();
 }
 
+bool CBrevantoMouseDevice::ReadInfoForTransfer(std::array<uint8_t, CommandChannel::kDeviceInfoSize>& info)
+{
+    CommandChannel& channel = Channel();
+    if (!channel.IsConnected() || !LinkAnswers() || channel.ReadDeviceInfo(info.data()) != kResultSuccess)
+        return false;
+    SetDeviceInfo(info);
+    return true;
+}
+
 template <typename Write> bool CBrevantoMouseDevice::RunTransfer(Write&& write)
 {
     CommandChannel& channel = Channel();
@@ -291,12 +300,9 @@ DeviceWrite CBrevantoMouseDevice::PrepareKeyTableWrite(int table, const std::vec
     write.transfer = [this, tablesRead, keyCount, bytes, table]() -> int {
         CommandChannel& channel = Channel();
         std::lock_guard transfer(channel.TransferLock());
-        if (!channel.IsConnected() || !LinkAnswers())
-            return kResultNoAnswer;
         std::array<uint8_t, CommandChannel::kDeviceInfoSize> info{};
-        if (channel.ReadDeviceInfo(info.data()) != kResultSuccess)
+        if (!ReadInfoForTransfer(info))
             return kResultNoAnswer;
-        SetDeviceInfo(info);
         if (!tablesRead || info[mouseinfo::kKeyCountByte] != keyCount)
             return kResultNoAnswer;
         return RunTransfer([&] { return channel.WriteKeyTable(bytes.data(), table); }) ? kResultSuccess
@@ -355,12 +361,9 @@ DeviceWrite CBrevantoMouseDevice::PrepareMacroWrite(const std::vector<int>& macr
     write.transfer = [this, nothingToSend, image = std::move(image)]() -> int {
         CommandChannel& channel = Channel();
         std::lock_guard transfer(channel.TransferLock());
-        if (!channel.IsConnected() || !LinkAnswers())
-            return kMacrosFailed;
         std::array<uint8_t, CommandChannel::kDeviceInfoSize> info{};
-        if (channel.ReadDeviceInfo(info.data()) != kResultSuccess)
+        if (!ReadInfoForTransfer(info))
             return kMacrosFailed;
-        SetDeviceInfo(info);
         if (nothingToSend)
             return 0;
         if (const int over = MacroEventsOverCapacity(image.size(), MacroCapacity()); over > 0)
@@ -400,12 +403,9 @@ DeviceWrite CBrevantoMouseDevice::PrepareShootWrite()
     write.transfer = [this, image = BuildMacroImage(weapons)]() -> int {
         CommandChannel& channel = Channel();
         std::lock_guard transfer(channel.TransferLock());
-        if (!channel.IsConnected() || !LinkAnswers())
-            return kResultNoAnswer;
         std::array<uint8_t, CommandChannel::kDeviceInfoSize> info{};
-        if (channel.ReadDeviceInfo(info.data()) != kResultSuccess)
+        if (!ReadInfoForTransfer(info))
             return kResultNoAnswer;
-        SetDeviceInfo(info);
         return RunTransfer([&] { return channel.WriteShootImage(image.data(), image.size()); }) ? kResultSuccess
                                                                                                 : kResultNoAnswer;
     };

@@ -430,29 +430,12 @@ bool ProfileList::DeleteProfileAt(int position)
     // Another profile than the one the device runs: the selection stays on that one.
     const std::string running = currentUuid_;
     Json::Value list = ReloadList();
-    const std::string uuid = UuidAt(list, position);
-    list[kProfileList].removeIndex(static_cast<Json::ArrayIndex>(position), nullptr);
     const auto stored = JsonInteger(JsonMember(list, kProfileSelect));
     if (stored > position) {
         list[kProfileSelect] = static_cast<int>(stored - 1);
     }
-    std::error_code error;
-    const auto path = ProfilePath(uuid);
-    bool setAside = false;
-    if (!path.empty() && std::filesystem::exists(path, error)) {
-        std::filesystem::rename(path, DeletedPath(uuid), error);
-        setAside = !error;
-    }
-    if (!WriteList(list)) {
-        if (setAside) {
-            std::filesystem::rename(DeletedPath(uuid), path, error);
-        }
+    if (!RemoveEntry(list, position)) {
         return false;
-    }
-    list_ = list;
-    items_.erase(items_.begin() + position);
-    if (setAside) {
-        std::filesystem::remove(DeletedPath(uuid), error);
     }
     if (selected_ > position) {
         --selected_;
@@ -468,11 +451,20 @@ bool ProfileList::DeleteProfile()
         return false;
     }
     Json::Value list = ReloadList();
-    const std::string uuid = UuidAt(list, position);
-    Json::Value removed;
-    list[kProfileList].removeIndex(static_cast<Json::ArrayIndex>(position), &removed);
     const int next = position > 0 ? position - 1 : 0;
     list[kProfileSelect] = next;
+    if (!RemoveEntry(list, position)) {
+        return false;
+    }
+    selected_ = -1;
+    SelectProfile(next, true);
+    return true;
+}
+
+bool ProfileList::RemoveEntry(Json::Value list, int position)
+{
+    const std::string uuid = UuidAt(list, position);
+    list[kProfileList].removeIndex(static_cast<Json::ArrayIndex>(position), nullptr);
     // A damaged list may name one file twice; the file stays while another entry still uses it.
     bool fileStillUsed = false;
     for (int i = 0; i + 1 < static_cast<int>(items_.size()); ++i) {
@@ -497,8 +489,6 @@ bool ProfileList::DeleteProfile()
     if (setAside) {
         std::filesystem::remove(DeletedPath(uuid), error);
     }
-    selected_ = -1;
-    SelectProfile(next, true);
     return true;
 }
 

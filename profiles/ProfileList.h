@@ -140,6 +140,10 @@ class ProfileList
     bool CommitNewProfile(const Json::Value& list, const Json::Value& previousList, const std::string& name,
                           const std::string& uuid, Json::Value document);
     bool AppendProfile(const std::string& name, Json::Value document);
+    /// Writes `list` without its entry at `position` and removes that profile's file (unless
+    /// another entry names it too); false, with the list file and the folder as before, when the
+    /// list cannot be written.
+    bool RemoveEntry(Json::Value list, int position);
     /// What a run that ended in the middle of an operation left: finishes or undoes it so that the
     /// files match `list`, and gives profile files the names their list entries show.
     void RepairProfileFiles(const Json::Value& list);

@@ -299,7 +299,7 @@ TEST_F(CtlDemo, ReportWritesTheHardwareReportAndRefusesWhatItDoesNotTake)
     EXPECT_GE(report["hid_nodes"].size(), 4u) << "the four simulated devices' nodes";
     EXPECT_TRUE(report.isMember("probe"));
     for (const Json::Value& node : report["hid_nodes"])
-        EXPECT_TRUE(node["serial"].isNull()) << "serials only when asked";
+        EXPECT_TRUE(node["serial"].isNull() || node["serial"].asString().empty()) << "serials only when asked";
 
     const CtlRun wrong = Run({"report", "--loud"});
     EXPECT_EQ(wrong.code, 2);

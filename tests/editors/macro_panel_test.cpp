@@ -311,7 +311,7 @@ TEST_F(MacroPanelTest, ExportAndImportCopyTheFileByteForByteAndRefuseWhatIsNoMac
     const std::filesystem::path outside = folder_.parent_path() / "friend.mac";
     ASSERT_TRUE(WriteFileAtomically(outside, bytes));
 
-    EXPECT_EQ(panel_->ImportMacro(outside), "macro_2");
+    EXPECT_EQ(panel_->ImportMacro(outside), "from a friend") << "an imported macro keeps its name";
     EXPECT_EQ(panel_->GetSelectedMacroIndex(), 1);
     EXPECT_EQ(ReadFileBytes(FileOfSelected()), bytes);
     ASSERT_EQ(panel_->Events().size(), 1u);

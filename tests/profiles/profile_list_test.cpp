@@ -225,6 +225,33 @@ TEST_F(ProfileListTest, DeleteRefusesTheLastProfileAndSelectsThePreviousOne)
     EXPECT_FALSE(list.DeleteProfile());
 }
 
+TEST_F(ProfileListTest, DeletingAnotherProfileKeepsTheSelectionAndAFileAnotherEntryNames)
+{
+    // A damaged list whose second and third entries name one file, the first selected.
+    WriteText(deviceFolder / "a.Json", R"({"profilename": "a", "profileUUID": "a"})");
+    WriteText(deviceFolder / "shared.Json", R"({"profilename": "b", "profileUUID": "shared"})");
+    WriteText(deviceFolder / "ProfileList.ini", R"({ "profilelist": [
+        { "profilename": "a", "profileUUID": "a" }, { "profilename": "b", "profileUUID": "shared" },
+        { "profilename": "c", "profileUUID": "shared" } ], "profileselect": 0 })");
+    Load();
+    notified.clear();
+    ASSERT_TRUE(list.DeleteProfileAt(2));
+    EXPECT_EQ(Items(), Names({"a", "b"}));
+    EXPECT_TRUE(std::filesystem::exists(deviceFolder / "shared.Json")) << "the file \"b\" still names stays";
+    EXPECT_EQ(list.GetSelectedIndex(), 0);
+    EXPECT_EQ(list.GetCurrentProfileUUID(), "a");
+    EXPECT_TRUE(notified.empty()) << "the device keeps its profile";
+
+    // The selection after the deleted entry moves up with it, in the list file too.
+    ASSERT_TRUE(list.SelectProfile(1, false));
+    ASSERT_TRUE(list.DeleteProfileAt(0));
+    EXPECT_EQ(Items(), Names({"b"}));
+    EXPECT_EQ(list.GetSelectedIndex(), 0);
+    EXPECT_EQ(ListFile()["profileselect"].asInt(), 0);
+    EXPECT_FALSE(std::filesystem::exists(deviceFolder / "a.Json"));
+    EXPECT_FALSE(list.DeleteProfileAt(0)) << "never the last";
+}
+
 TEST_F(ProfileListTest, RenameResults)
 {
     Load();

@@ -110,7 +110,7 @@ TEST_F(WindowCaptureTest, TypingIntoTheKeyFieldShowsTheKeysNameAndPutsNoCharacte
     auto* other = new QLineEdit(window.get());
     other->show();
 
-    field->setFocus();
+    field->setFocus(Qt::MouseFocusReason); // as the user's click gives it: the window takes no other
     ASSERT_TRUE(Pump([this] { return window->HookInstalled(); }, 5000));
     XDoTool("key q");
     ASSERT_TRUE(
@@ -122,7 +122,7 @@ TEST_F(WindowCaptureTest, TypingIntoTheKeyFieldShowsTheKeysNameAndPutsNoCharacte
     EXPECT_EQ(assign::CodeOf(device->KeyList()[key].current), assign::kKeyboardKeys[*row].code);
 
     // Once the field loses the focus the keys go where they belong again.
-    other->setFocus();
+    other->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(Pump([this] { return !window->HookInstalled(); }, 5000));
     XDoTool("key w");
     EXPECT_TRUE(Pump([other] { return other->text() == QLatin1String("w"); }, 5000));

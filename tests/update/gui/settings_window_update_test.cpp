@@ -190,7 +190,8 @@ TEST_F(SettingsUpdateTest, EachKindOfAnswerFillsTheListTruthfully)
         EXPECT_EQ(Visible("update_status_ring"), false);
         EXPECT_EQ(Visible("update_fw_and_ap"), c.neededRow >= 0);
         EXPECT_EQ(Visible("update_tishi_layout"), c.neededRow >= 0) << "the notice only tells of real updates";
-        EXPECT_EQ(Visible("update_retry_btn"), !c.answered) << "unanswered rows can be checked again";
+        EXPECT_EQ(Visible("update_retry_btn"), !c.answered || c.unansweredRow >= 0)
+            << "unanswered rows can be checked again";
         // The file keeps the date of the last check, answered or not.
         const std::optional<std::string> date = ReadLastUpdateDate(UpdateTimePathIn(UserDataFolder()));
         EXPECT_EQ(date, std::optional<std::string>(TodayUpdateDate()));
@@ -250,6 +251,7 @@ TEST_F(SettingsUpdateTest, ADeviceOfUnknownVersionIsListedAndSaysSo)
     EXPECT_FALSE(window->UpdateRowItem(1)->IsCheckEnabled());
     EXPECT_EQ(server.Requests().size(), 2u) << "the keyboard and the program only";
     EXPECT_TRUE(Text("Update_Status_text").startsWith("Everything is up to date"));
+    EXPECT_FALSE(Visible("update_retry_btn")) << "a row that is never asked has nothing to retry";
 }
 
 TEST_F(SettingsUpdateTest, ClosingDuringAStalledRequestEndsTheCheckAtOnce)
