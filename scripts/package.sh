@@ -5,7 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
-cmake --build "$build" -j "$(nproc)" --target t47 t47-send t47-recorder t47_packaging_files
+cmake --build "$build" -j "$(nproc)" --target t47 t47ctl t47-send t47-recorder t47_packaging_files
 out="$build/package"
 rm -rf "$out" && mkdir -p "$out"
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null)
@@ -16,6 +16,7 @@ scratch="$out/root"
 dpkg -x "$deb" "$scratch"
 required=(
   usr/bin/t47
+  usr/bin/t47ctl
   usr/bin/t47-send
   usr/bin/t47-recorder
   usr/share/t47/skin/res.xml
@@ -25,6 +26,8 @@ required=(
   usr/share/metainfo/org.t47.Configurator.metainfo.xml
   usr/share/icons/hicolor/scalable/apps/org.t47.Configurator.svg
   usr/share/man/man1/t47.1.gz
+  usr/share/man/man1/t47ctl.1.gz
+  usr/share/bash-completion/completions/t47ctl
   usr/share/doc/t47/copyright
 )
 for path in "${required[@]}"; do
@@ -34,7 +37,7 @@ for path in "${required[@]}"; do
   fi
 done
 # Nothing of the build tree (tests, benchmarks, developer tools) belongs in the package.
-unexpected="$(cd "$scratch" && find usr/bin -type f | grep -v -x -e usr/bin/t47 -e usr/bin/t47-send -e usr/bin/t47-recorder || true)"
+unexpected="$(cd "$scratch" && find usr/bin -type f | grep -v -x -e usr/bin/t47 -e usr/bin/t47ctl -e usr/bin/t47-send -e usr/bin/t47-recorder || true)"
 if [ -n "$unexpected" ]; then
   echo "unexpected programs in the package: $unexpected" >&2
   exit 1
