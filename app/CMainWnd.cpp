@@ -142,7 +142,8 @@ void CMainWnd::InitWindow()
     // with nothing of its own.
     ui::CResourceManager::Instance().SetTextQueryInterface({});
     ui::CResourceManager::Instance().LoadLanguage(QLatin1String(ui::kBaseLanguageFile));
-    SetTitleKey(QStringLiteral("main_title_text")); // in the desktop's window list too, translated
+    // The main window keeps the program's own name as its title in every language: it is how the
+    // desktop, a second start and scripts find the window.
     SkinObserver().AddReceiver(this);
     new ui::UserFocusGuard(this); // no field takes the focus the user did not give it
     for (QLatin1String name : kSystemButtons)

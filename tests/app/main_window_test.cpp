@@ -380,6 +380,7 @@ TEST_F(MainWindowTest, TheCloseButtonOfASecondaryWindowClosesThatWindowOnly)
 
 TEST_F(MainWindowTest, WindowTitlesAreWordsInTheLanguageShown)
 {
+    // The main window's title is the program's name in every language; the others are words.
     window->OpenSettings(true);
     window->OpenAbout();
     ASSERT_NE(window->SettingsWindow(), nullptr);
@@ -394,7 +395,7 @@ TEST_F(MainWindowTest, WindowTitlesAreWordsInTheLanguageShown)
         const char* settings;
         const char* about;
         const char* box;
-    } cases[] = {{0, "T-47 机械键盘", "设置", "关于", "提示"},
+    } cases[] = {{0, "T-47 Mechanical keyboard", "设置", "关于", "提示"},
                  {1, "T-47 Mechanical keyboard", "Settings", "About", "Notice"}};
     for (const auto& c : cases) {
         window->ApplyLanguage(c.language);
